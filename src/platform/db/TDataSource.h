@@ -1,0 +1,28 @@
+#pragma once
+// Links data-aware controls to a dataset: it passes on the dataset's record, field and state changes.
+#include "TQuery.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace db {
+
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject* owner = nullptr, const QString& name = {});
+    TQuery* DataSet() const { return dataSet_; }
+    void SetDataSet(TQuery* dataSet);
+    TDataSetState State() const { return dataSet_ ? dataSet_->State() : TDataSetState::Inactive; }
+
+signals:
+    // field is null when the whole record changed.
+    void dataChange(db::TField* field);
+    void stateChange();
+    void dataSetChanged();
+
+private:
+    QPointer<TQuery> dataSet_;
+};
+
+}  // namespace db

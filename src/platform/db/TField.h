@@ -1,0 +1,67 @@
+#pragma once
+// A field of a dataset's current record. Values are QVariant; an invalid QVariant is Null.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+class TQuery;
+
+enum class TFieldType { Unknown, String, Float, Integer, DateTime, Memo, Blob };
+
+class TField {
+public:
+    TField(TQuery* dataSet, int index, const QString& name, TFieldType type)
+        : dataSet_(dataSet), index_(index), name_(name), type_(type) {}
+
+    const QString& FieldName() const { return name_; }
+    TFieldType DataType() const { return type_; }
+    int Index() const { return index_; }
+    TQuery* DataSet() const { return dataSet_; }
+    bool IsBlob() const { return type_ == TFieldType::Blob || type_ == TFieldType::Memo; }
+
+    QVariant AsVariant() const;
+    QString AsString() const;        // Null gives empty text; a whole float gives "1", never "1.0"
+    double AsFloat() const;          // Null gives 0
+    int AsInteger() const;           // Null gives 0
+    QDateTime AsDateTime() const;    // Null gives an invalid date-time
+    QByteArray AsBytes() const;
+    bool IsNull() const { return !AsVariant().isValid() || AsVariant().isNull(); }
+
+    // Setting a value needs the dataset in edit or insert state.
+    void SetAsVariant(const QVariant& value);
+    void SetAsString(const QString& value);   // empty text stores Null
+    void SetAsFloat(double value);
+    void SetAsInteger(int value);
+    void SetAsDateTime(const QDateTime& value);
+    void SetAsBytes(const QByteArray& value);
+    void Clear() { SetAsVariant(QVariant()); }
+
+    // The value as stored when the record was read (or last committed); Null on a new record.
+    QVariant OldValue() const;
+    // A blob field's modified mark: set by a write, cleared when the record is posted or cancelled.
+    bool Modified() const { return modified_; }
+
+    const QString& DisplayFormat() const { return displayFormat_; }
+    void SetDisplayFormat(const QString& format) { displayFormat_ = format; }
+    // The value as a grid or a non-focused control shows it (display format applied).
+    QString DisplayText() const;
+
+private:
+    friend class TQuery;
+    TQuery* dataSet_;
+    int index_;
+    QString name_;
+    TFieldType type_;
+    QString displayFormat_;
+    bool modified_ = false;
+};
+
+// Text of a value the way the host database writes it: whole numbers without decimals,
+// dates as dd/mm/yyyy (with the time when it has one).
+QString variantToText(const QVariant& value);
+// Applies a Delphi-style numeric format ("##0.00", "#,##0.00") to a number.
+QString formatFloat(const QString& format, double value);
+
+}  // namespace db

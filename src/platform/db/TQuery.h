@@ -1,0 +1,138 @@
+#pragma once
+// A query over the connection named by DatabaseName: SQL held as lines, named parameters, the rows
+// it returned kept in memory, a current record, record states and events, and cached updates that an
+// update object writes back.
+#include "Exceptions.h"
+#include "TField.h"
+#include "TParam.h"
+#include "TStrings.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class TDatabase;
+class TUpdateSQL;
+class Connection;
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert };
+enum class TUpdateStatus { Unmodified, Modified, Inserted, Deleted };
+enum class TUpdateKind { Modify, Insert, Delete };
+
+class TQuery : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(TQuery&)>;
+
+    explicit TQuery(QObject* owner = nullptr, const QString& name = {});
+    ~TQuery() override;
+
+    // The database alias ("Data_Base"); matched without case against the open TDatabase objects.
+    QString DatabaseName = QStringLiteral("Data_Base");
+    TStrings& SQL() { return sql_; }
+    const TStrings& SQL() const { return sql_; }
+    TParams& Params() { return params_; }
+    TParam& ParamByName(const QString& name) { return params_.ParamByName(name); }
+
+    bool CachedUpdates = false;
+    TUpdateSQL* UpdateObject = nullptr;
+
+    // --- opening and running -----------------------------------------------------------------
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::Inactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    void ExecSQL();                   // a statement that returns no rows
+    int RowsAffected() const { return rowsAffected_; }
+    void Prepare();                   // translates and prepares now, so errors show early
+
+    // --- navigation ---------------------------------------------------------------------------
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return rows_.empty(); }
+    int RecordCount() const { return int(rows_.size()); }
+    int RecNo() const { return rows_.empty() ? 0 : current_ + 1; }   // counts from 1
+    void SetRecNo(int recNo);
+    // Moves to the first record whose fields equal the values (text compared without case when
+    // caseInsensitive); returns false and stays put when none does.
+    bool Locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive = false);
+
+    // --- fields -------------------------------------------------------------------------------
+    int FieldCount() const { return int(fields_.size()); }
+    TField& Fields(int i) { return *fields_.at(size_t(i)); }
+    TField* FindField(const QString& name);
+    TField& FieldByName(const QString& name);   // raises "Field 'X' not found"
+
+    // --- editing ------------------------------------------------------------------------------
+    TDataSetState State() const { return state_; }
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Cached updates: the pending changes are written by the update object; they stay in the cache
+    // until CommitUpdates, so a failed apply (rolled back by the caller) can simply be applied again.
+    void ApplyUpdates();
+    void CommitUpdates();
+    void CancelUpdates();
+    bool UpdatesPending() const;
+    TUpdateStatus UpdateStatus() const;
+
+    // --- events -------------------------------------------------------------------------------
+    Event AfterOpen, BeforeClose, AfterInsert, OnNewRecord, BeforeEdit, BeforePost, AfterPost,
+        AfterCancel, BeforeDelete, AfterDelete, AfterScroll;
+
+    // Values of the current record (used by fields and the update object).
+    QVariant value(int field) const;
+    QVariant oldValue(int field) const;
+    void setValue(int field, const QVariant& value);
+
+    TDatabase* Database() const;   // the TDatabase this query runs on (raises when none matches)
+
+signals:
+    // The whole record changed (opened, closed, scrolled, posted, cancelled) or one field did.
+    void recordChanged();
+    void fieldChanged(db::TField* field);
+    void stateChanged();
+
+private:
+    struct Row {
+        std::vector<QVariant> values;
+        std::vector<QVariant> old;
+        TUpdateStatus status = TUpdateStatus::Unmodified;
+    };
+    Connection& connection() const;
+    void sqlChanged();
+    void bindParams(class Statement& st);
+    void checkActive() const;
+    void checkBrowse(const char* operation) const;
+    void setState(TDataSetState state);
+    void scrolled();
+    void applyRow(Row& row, TUpdateKind kind);
+
+    TStrings sql_;
+    TParams params_;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<Row> rows_;
+    std::vector<Row> deleted_;        // deleted rows whose deletion is still pending
+    Row editBuffer_;                  // the record being edited or inserted
+    int current_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    int rowsAffected_ = 0;
+    TDataSetState state_ = TDataSetState::Inactive;
+    friend class TField;
+};
+
+}  // namespace db
