@@ -95,10 +95,14 @@ public:
 
     // Values of the current record (used by fields and the update object).
     QVariant value(int field) const;
+    // Value of any record (0-based row) without moving to it: what a grid paints.
+    QVariant valueAt(int row, int field) const;
     QVariant oldValue(int field) const;
     void setValue(int field, const QVariant& value);
 
     TDatabase* Database() const;   // the TDatabase this query runs on (raises when none matches)
+    // Closes every open query that runs on `database` (a database closing closes its datasets).
+    static void CloseDatasetsOf(const TDatabase* database);
 
 signals:
     // The whole record changed (opened, closed, scrolled, posted, cancelled) or one field did.
@@ -116,7 +120,6 @@ private:
     void sqlChanged();
     void bindParams(class Statement& st);
     void checkActive() const;
-    void checkBrowse(const char* operation) const;
     void setState(TDataSetState state);
     void scrolled();
     void applyRow(Row& row, TUpdateKind kind);
@@ -131,6 +134,7 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     int rowsAffected_ = 0;
+    bool appending_ = false;
     TDataSetState state_ = TDataSetState::Inactive;
     friend class TField;
 };

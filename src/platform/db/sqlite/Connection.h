@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -21,7 +22,7 @@ struct sqlite3_stmt;
 namespace db {
 
 class Statement;
-struct Translation;
+namespace dialect { struct Translation; }
 
 class Connection {
 public:
@@ -96,21 +97,24 @@ public:
 private:
     Connection(sqlite3* db, const QString& path, const Options& options);
     friend class Statement;
-    struct Cached;
-    Cached* cached(const QString& oracleSql);
-    void releaseToCache(Cached* c);
+    void setUp();
+    const dialect::Translation& translation(const QString& oracleSql);
+    // A prepared statement for engine SQL, from the cache unless that one is in use.
+    sqlite3_stmt* acquire(const QString& sql, bool& owned);
+    void release(sqlite3_stmt* st, bool owned);
+    void runNative(const char* sql);
 
     sqlite3* db_;
     QString path_;
     Options options_;
     bool inTransaction_ = false;
+    bool relaxed_ = false;
     QHash<QString, QVariant> session_;
     QHash<QString, qint64> sequencesTaken_;   // high-water marks taken inside the open transaction
-    QHash<QString, std::unique_ptr<Cached>> cache_;
+    std::unordered_map<QString, std::unique_ptr<dialect::Translation>> translations_;
+    std::unordered_map<QString, sqlite3_stmt*> prepared_;
     QStringList functions_;
     QStringList tableFunctions_;
-    struct TableFunctionState;
-    std::vector<std::unique_ptr<TableFunctionState>> tableFunctionStates_;
 };
 
 }  // namespace db

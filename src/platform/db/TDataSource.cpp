@@ -1,0 +1,21 @@
+#include "TDataSource.h"
+
+namespace db {
+
+TDataSource::TDataSource(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
+
+void TDataSource::SetDataSet(TQuery* dataSet)
+{
+    if (dataSet_ == dataSet) return;
+    if (dataSet_) disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    if (dataSet_) {
+        connect(dataSet_, &TQuery::recordChanged, this, [this] { emit dataChange(nullptr); });
+        connect(dataSet_, &TQuery::fieldChanged, this, [this](TField* field) { emit dataChange(field); });
+        connect(dataSet_, &TQuery::stateChanged, this, [this] { emit stateChange(); });
+    }
+    emit dataSetChanged();
+    emit dataChange(nullptr);
+}
+
+}  // namespace db

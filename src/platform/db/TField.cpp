@@ -1,0 +1,133 @@
+#include "TField.h"
+
+#include "Exceptions.h"
+#include "TQuery.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+// The host runs with Brazilian settings: decimal comma, thousands dot.
+const QLocale& brazil()
+{
+    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    return locale;
+}
+
+}  // namespace
+
+QString variantToText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(qlonglong(d));
+        QString text = QString::number(d, 'g', 15);
+        return text.replace(u'.', u',');
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString formatFloat(const QString& format, double value)
+{
+    const qsizetype point = format.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    QString text = brazil().toString(value, 'f', decimals);
+    if (!format.contains(u',')) text.remove(brazil().groupSeparator());
+    return text;
+}
+
+QVariant TField::AsVariant() const { return dataSet_->value(index_); }
+QVariant TField::OldValue() const { return dataSet_->oldValue(index_); }
+QString TField::AsString() const { return variantToText(AsVariant()); }
+
+double TField::AsFloat() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid() || v.isNull()) return 0;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok) d = brazil().toDouble(v.toString().trimmed(), &ok);
+        if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return d;
+    }
+    return v.toDouble();
+}
+
+int TField::AsInteger() const { return int(std::llround(AsFloat())); }
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = AsVariant();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    if (v.typeId() == QMetaType::QString) {
+        QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid()) dt = QDate::fromString(v.toString(), QStringLiteral("dd/MM/yyyy")).startOfDay();
+        return dt;
+    }
+    return {};
+}
+
+QByteArray TField::AsBytes() const { return AsVariant().toByteArray(); }
+
+void TField::SetAsVariant(const QVariant& value)
+{
+    QVariant stored = value;
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) stored = QVariant();
+    else if (value.isValid() && !value.isNull()) {
+        switch (type_) {
+        case TFieldType::Float:
+            if (value.typeId() != QMetaType::Double) {
+                bool ok = false;
+                double d = value.toString().trimmed().toDouble(&ok);
+                if (!ok) d = brazil().toDouble(value.toString().trimmed(), &ok);
+                if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+                stored = d;
+            }
+            break;
+        case TFieldType::Integer:
+            stored = qlonglong(std::llround(value.toDouble()));
+            break;
+        case TFieldType::DateTime:
+            if (value.typeId() == QMetaType::QDate) stored = value.toDate().startOfDay();
+            break;
+        default:
+            break;
+        }
+    }
+    dataSet_->setValue(index_, stored);
+    if (IsBlob()) modified_ = true;
+}
+
+void TField::SetAsString(const QString& value) { SetAsVariant(value); }
+void TField::SetAsFloat(double value) { SetAsVariant(value); }
+void TField::SetAsInteger(int value) { SetAsVariant(qlonglong(value)); }
+void TField::SetAsDateTime(const QDateTime& value) { SetAsVariant(value.isValid() ? QVariant(value) : QVariant()); }
+void TField::SetAsBytes(const QByteArray& value) { SetAsVariant(value.isEmpty() ? QVariant() : QVariant(value)); }
+
+QString TField::DisplayText() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid() || v.isNull()) return {};
+    if (!displayFormat_.isEmpty() && (type_ == TFieldType::Float || type_ == TFieldType::Integer))
+        return formatFloat(displayFormat_, AsFloat());
+    return variantToText(v);
+}
+
+}  // namespace db

@@ -1,0 +1,532 @@
+#include "TQuery.h"
+
+#include "TDatabase.h"
+#include "TUpdateSQL.h"
+#include "dialect/Tokenizer.h"
+#include "sqlite/Connection.h"
+#include "sqlite/Statement.h"
+
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+TFieldType fieldType(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Text: return TFieldType::String;
+    case ColumnKind::Float: return TFieldType::Float;
+    case ColumnKind::Integer: return TFieldType::Integer;
+    case ColumnKind::DateTime: return TFieldType::DateTime;
+    case ColumnKind::Memo: return TFieldType::Memo;
+    case ColumnKind::Blob: return TFieldType::Blob;
+    case ColumnKind::Unknown: break;
+    }
+    return TFieldType::Unknown;
+}
+
+// Parameter names of a statement text, in order of first appearance (as the client sees them,
+// before any translation).
+QStringList parameterNames(const QString& sql)
+{
+    QStringList names;
+    QSet<QString> seen;
+    try {
+        for (const dialect::Token& t : dialect::tokenize(sql)) {
+            if (t.type != dialect::TokenType::Bind) continue;
+            const QString name = t.text.mid(1);
+            if (!seen.contains(name.toLower())) {
+                seen.insert(name.toLower());
+                names.append(name);
+            }
+        }
+    } catch (const EDatabaseError&) {
+        // A statement still being written line by line; it is checked again when it runs.
+    }
+    return names;
+}
+
+QVariant typed(const TParam& p)
+{
+    const QVariant& v = p.Value();
+    if (p.IsNull()) return QVariant();
+    switch (p.DataType()) {
+    case TFieldType::Float:
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+            return ok ? QVariant(d) : v;
+        }
+        return v.toDouble();
+    case TFieldType::Integer:
+        return v.toLongLong();
+    case TFieldType::String:
+    case TFieldType::Memo:
+        return variantToText(v).isEmpty() ? QVariant() : (v.typeId() == QMetaType::QString ? v : QVariant(p.AsString()));
+    default:
+        return v;
+    }
+}
+
+}  // namespace
+
+static std::vector<TQuery*>& liveQueries()
+{
+    static std::vector<TQuery*> list;
+    return list;
+}
+
+TQuery::TQuery(QObject* owner, const QString& name) : QObject(owner)
+{
+    setObjectName(name);
+    sql_.OnChange = [this] { sqlChanged(); };
+    liveQueries().push_back(this);
+}
+
+TQuery::~TQuery()
+{
+    std::erase(liveQueries(), this);
+    state_ = TDataSetState::Inactive;   // no events while going away
+}
+
+void TQuery::CloseDatasetsOf(const TDatabase* database)
+{
+    const std::vector<TQuery*> queries = liveQueries();
+    for (TQuery* q : queries)
+        if (q->Active() && TDatabase::Find(q->DatabaseName) == database) q->Close();
+}
+
+TDatabase* TQuery::Database() const
+{
+    TDatabase* database = TDatabase::Find(DatabaseName);
+    if (!database) throw EDatabaseError(QStringLiteral("%1: unknown database '%2'").arg(objectName(), DatabaseName));
+    return database;
+}
+
+Connection& TQuery::connection() const
+{
+    TDatabase* database = Database();
+    if (!database->Connected()) database->Open();
+    return database->connection();
+}
+
+void TQuery::sqlChanged()
+{
+    if (Active()) Close();
+    params_.Reset(parameterNames(sql_.Text()));
+}
+
+void TQuery::bindParams(Statement& st)
+{
+    for (const QString& name : st.paramNames()) {
+        TParam* p = params_.FindParam(name);
+        if (!p || !p->Bound()) throw EDatabaseError(QStringLiteral("%1: no value for parameter '%2'").arg(objectName(), name));
+        st.bind(name, typed(*p));
+    }
+}
+
+// --- opening and running ----------------------------------------------------------------------
+
+void TQuery::Prepare() { connection().prepare(sql_.Text()); }
+
+void TQuery::Open()
+{
+    if (Active()) return;
+    Statement st = connection().prepare(sql_.Text());
+    bindParams(st);
+    if (!st.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
+    ResultSet rs = st.query();
+    fields_.clear();
+    for (int c = 0; c < rs.columns.size(); ++c)
+        fields_.push_back(std::make_unique<TField>(this, c, rs.columns[c], fieldType(rs.kinds[size_t(c)])));
+    const size_t columns = size_t(rs.columns.size());
+    rows_.clear();
+    rows_.resize(size_t(rs.rowCount()));
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        auto begin = rs.cells.begin() + std::ptrdiff_t(r * columns);
+        rows_[r].values.assign(std::make_move_iterator(begin), std::make_move_iterator(begin + std::ptrdiff_t(columns)));
+    }
+    deleted_.clear();
+    current_ = 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    setState(TDataSetState::Browse);
+    if (AfterOpen) AfterOpen(*this);
+    scrolled();
+}
+
+void TQuery::Close()
+{
+    if (!Active()) return;
+    if (BeforeClose) BeforeClose(*this);
+    rows_.clear();
+    deleted_.clear();
+    fields_.clear();
+    editBuffer_ = Row{};
+    current_ = 0;
+    bof_ = eof_ = true;
+    setState(TDataSetState::Inactive);
+    emit recordChanged();
+}
+
+void TQuery::ExecSQL()
+{
+    Statement st = connection().prepare(sql_.Text());
+    bindParams(st);
+    rowsAffected_ = st.exec();
+}
+
+// --- navigation -------------------------------------------------------------------------------------
+
+void TQuery::checkActive() const
+{
+    if (!Active()) throw EDatabaseError(QStringLiteral("%1: cannot perform this operation on a closed dataset").arg(objectName()));
+}
+
+void TQuery::scrolled()
+{
+    emit recordChanged();
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void TQuery::First()
+{
+    checkActive();
+    if (state_ != TDataSetState::Browse) Post();
+    current_ = 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    scrolled();
+}
+
+void TQuery::Last()
+{
+    checkActive();
+    if (state_ != TDataSetState::Browse) Post();
+    current_ = rows_.empty() ? 0 : int(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+    scrolled();
+}
+
+void TQuery::Next()
+{
+    checkActive();
+    if (state_ != TDataSetState::Browse) Post();
+    bof_ = false;
+    if (current_ + 1 < int(rows_.size())) {
+        ++current_;
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+    scrolled();
+}
+
+void TQuery::Prior()
+{
+    checkActive();
+    if (state_ != TDataSetState::Browse) Post();
+    eof_ = false;
+    if (current_ > 0) {
+        --current_;
+        bof_ = false;
+    } else {
+        bof_ = true;
+    }
+    scrolled();
+}
+
+void TQuery::SetRecNo(int recNo)
+{
+    checkActive();
+    if (rows_.empty() || recNo < 1 || recNo > int(rows_.size()) || recNo == current_ + 1) return;
+    if (state_ != TDataSetState::Browse) Post();
+    current_ = recNo - 1;
+    bof_ = eof_ = false;
+    scrolled();
+}
+
+bool TQuery::Locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive)
+{
+    checkActive();
+    std::vector<int> indexes;
+    for (const QString& name : fieldNames) indexes.push_back(FieldByName(name).Index());
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        bool all = true;
+        for (size_t k = 0; k < indexes.size() && all; ++k) {
+            const QVariant& have = rows_[r].values[size_t(indexes[k])];
+            all = variantToText(have).compare(variantToText(values.value(int(k))), cs) == 0;
+        }
+        if (all) {
+            if (state_ != TDataSetState::Browse) Post();
+            current_ = int(r);
+            bof_ = eof_ = false;
+            scrolled();
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- fields -------------------------------------------------------------------------------------------
+
+TField* TQuery::FindField(const QString& name)
+{
+    for (auto& f : fields_)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+TField& TQuery::FieldByName(const QString& name)
+{
+    if (TField* f = FindField(name)) return *f;
+    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+}
+
+QVariant TQuery::value(int field) const
+{
+    if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return editBuffer_.values[size_t(field)];
+    if (rows_.empty() || state_ == TDataSetState::Inactive) return QVariant();
+    return rows_[size_t(current_)].values[size_t(field)];
+}
+
+QVariant TQuery::valueAt(int row, int field) const
+{
+    if (row == current_ && (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert))
+        return editBuffer_.values[size_t(field)];
+    if (row < 0 || row >= int(rows_.size())) return QVariant();
+    return rows_[size_t(row)].values[size_t(field)];
+}
+
+QVariant TQuery::oldValue(int field) const
+{
+    if (state_ == TDataSetState::Insert || rows_.empty()) return QVariant();
+    const Row& row = rows_[size_t(current_)];
+    if (row.status == TUpdateStatus::Inserted) return QVariant();
+    return row.old.empty() ? row.values[size_t(field)] : row.old[size_t(field)];
+}
+
+void TQuery::setValue(int field, const QVariant& value)
+{
+    if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
+        throw EDatabaseError(QStringLiteral("%1: dataset not in edit or insert mode").arg(objectName()));
+    editBuffer_.values[size_t(field)] = value;
+    emit fieldChanged(fields_[size_t(field)].get());
+}
+
+// --- editing ------------------------------------------------------------------------------------------
+
+void TQuery::setState(TDataSetState state)
+{
+    if (state_ == state) return;
+    state_ = state;
+    emit stateChanged();
+}
+
+void TQuery::Insert()
+{
+    checkActive();
+    if (state_ != TDataSetState::Browse) Post();
+    editBuffer_ = Row{};
+    editBuffer_.values.resize(fields_.size());
+    editBuffer_.status = TUpdateStatus::Inserted;
+    for (auto& f : fields_) f->modified_ = false;
+    setState(TDataSetState::Insert);
+    try {
+        if (OnNewRecord) OnNewRecord(*this);
+    } catch (...) {
+        editBuffer_ = Row{};
+        setState(TDataSetState::Browse);
+        emit recordChanged();
+        throw;
+    }
+    emit recordChanged();
+    if (AfterInsert) AfterInsert(*this);
+}
+
+void TQuery::Append()
+{
+    checkActive();
+    if (state_ != TDataSetState::Browse) Post();
+    if (!rows_.empty()) current_ = int(rows_.size()) - 1;
+    Insert();
+    appending_ = true;
+}
+
+void TQuery::Edit()
+{
+    checkActive();
+    if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return;
+    if (rows_.empty()) {
+        Append();
+        return;
+    }
+    if (BeforeEdit) BeforeEdit(*this);
+    editBuffer_ = rows_[size_t(current_)];
+    for (auto& f : fields_) f->modified_ = false;
+    setState(TDataSetState::Edit);
+    emit recordChanged();
+}
+
+void TQuery::Post()
+{
+    checkActive();
+    if (state_ == TDataSetState::Browse) return;
+    if (BeforePost) BeforePost(*this);
+    const bool inserting = state_ == TDataSetState::Insert;
+    Row row = editBuffer_;
+    if (!inserting) {
+        const Row& stored = rows_[size_t(current_)];
+        if (row.old.empty()) row.old = stored.values;   // keep the values as read
+        if (row.status == TUpdateStatus::Unmodified) row.status = TUpdateStatus::Modified;
+    }
+    if (!CachedUpdates) {
+        if (!UpdateObject) throw EDatabaseError(QStringLiteral("%1: cannot modify a read-only dataset").arg(objectName()));
+        applyRow(row, inserting ? TUpdateKind::Insert : TUpdateKind::Modify);
+        row.old.clear();
+        row.status = TUpdateStatus::Unmodified;
+    }
+    if (inserting) {
+        const int at = rows_.empty() ? 0 : (appending_ ? current_ + 1 : current_);
+        rows_.insert(rows_.begin() + at, std::move(row));
+        current_ = at;
+    } else {
+        rows_[size_t(current_)] = std::move(row);
+    }
+    appending_ = false;
+    editBuffer_ = Row{};
+    for (auto& f : fields_) f->modified_ = false;
+    bof_ = eof_ = false;
+    setState(TDataSetState::Browse);
+    emit recordChanged();
+    if (AfterPost) AfterPost(*this);
+}
+
+void TQuery::Cancel()
+{
+    if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+    editBuffer_ = Row{};
+    appending_ = false;
+    for (auto& f : fields_) f->modified_ = false;
+    eof_ = rows_.empty();
+    setState(TDataSetState::Browse);
+    emit recordChanged();
+    if (AfterCancel) AfterCancel(*this);
+}
+
+void TQuery::Delete()
+{
+    checkActive();
+    if (state_ == TDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (rows_.empty()) throw EDatabaseError(QStringLiteral("%1: cannot perform this operation on an empty dataset").arg(objectName()));
+    if (BeforeDelete) BeforeDelete(*this);
+    if (state_ == TDataSetState::Edit) Cancel();
+    Row row = rows_[size_t(current_)];
+    if (!CachedUpdates) {
+        if (!UpdateObject) throw EDatabaseError(QStringLiteral("%1: cannot modify a read-only dataset").arg(objectName()));
+        applyRow(row, TUpdateKind::Delete);
+    } else if (row.status != TUpdateStatus::Inserted) {
+        row.status = TUpdateStatus::Deleted;
+        deleted_.push_back(std::move(row));
+    }
+    rows_.erase(rows_.begin() + current_);
+    if (current_ >= int(rows_.size())) current_ = std::max(0, int(rows_.size()) - 1);
+    eof_ = rows_.empty();
+    bof_ = rows_.empty();
+    emit recordChanged();
+    if (AfterDelete) AfterDelete(*this);
+}
+
+// --- cached updates -------------------------------------------------------------------------------------
+
+void TQuery::applyRow(Row& row, TUpdateKind kind)
+{
+    if (!UpdateObject) throw EDatabaseError(QStringLiteral("%1: no update object to apply the changes").arg(objectName()));
+    const TStrings& text = kind == TUpdateKind::Modify   ? UpdateObject->ModifySQL
+                           : kind == TUpdateKind::Insert ? UpdateObject->InsertSQL
+                                                         : UpdateObject->DeleteSQL;
+    if (text.Count() == 0) return;   // nothing to write for this kind of change
+    Statement st = connection().prepare(text.Text());
+    auto fieldIndex = [this](const QString& name) {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+    };
+    for (const QString& name : st.paramNames()) {
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            const int i = fieldIndex(name.mid(4));
+            st.bind(name, row.old.empty() ? row.values[size_t(i)] : row.old[size_t(i)]);
+        } else {
+            st.bind(name, row.values[size_t(fieldIndex(name))]);
+        }
+    }
+    rowsAffected_ = st.exec();
+    if (rowsAffected_ != 1) throw EDatabaseError(QStringLiteral("Update failed"));
+}
+
+void TQuery::ApplyUpdates()
+{
+    checkActive();
+    if (state_ != TDataSetState::Browse) Post();
+    for (Row& row : deleted_) applyRow(row, TUpdateKind::Delete);
+    for (Row& row : rows_) {
+        if (row.status == TUpdateStatus::Modified) applyRow(row, TUpdateKind::Modify);
+        else if (row.status == TUpdateStatus::Inserted) applyRow(row, TUpdateKind::Insert);
+    }
+}
+
+void TQuery::CommitUpdates()
+{
+    for (Row& row : rows_) {
+        row.status = TUpdateStatus::Unmodified;
+        row.old.clear();
+    }
+    deleted_.clear();
+}
+
+void TQuery::CancelUpdates()
+{
+    Cancel();
+    std::vector<Row> kept;
+    for (Row& row : rows_) {
+        if (row.status == TUpdateStatus::Inserted) continue;
+        if (row.status == TUpdateStatus::Modified) row.values = row.old;
+        row.old.clear();
+        row.status = TUpdateStatus::Unmodified;
+        kept.push_back(std::move(row));
+    }
+    for (Row& row : deleted_) {
+        if (!row.old.empty()) row.values = row.old;
+        row.old.clear();
+        row.status = TUpdateStatus::Unmodified;
+        kept.push_back(std::move(row));
+    }
+    deleted_.clear();
+    rows_ = std::move(kept);
+    current_ = std::min(current_, std::max(0, int(rows_.size()) - 1));
+    eof_ = bof_ = rows_.empty();
+    emit recordChanged();
+}
+
+bool TQuery::UpdatesPending() const
+{
+    if (!deleted_.empty()) return true;
+    for (const Row& row : rows_)
+        if (row.status != TUpdateStatus::Unmodified) return true;
+    return false;
+}
+
+TUpdateStatus TQuery::UpdateStatus() const
+{
+    if (state_ == TDataSetState::Insert) return TUpdateStatus::Inserted;
+    if (rows_.empty()) return TUpdateStatus::Unmodified;
+    return rows_[size_t(current_)].status;
+}
+
+}  // namespace db

@@ -1,0 +1,40 @@
+#pragma once
+// Splits Oracle SQL into tokens. Knows string literals, quoted identifiers, comments and binds, so
+// that rewrites never touch the inside of a literal or a comment.
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace db::dialect {
+
+enum class TokenType {
+    Space,        // blanks and line breaks
+    Comment,      // -- to end of line, or /* ... */
+    Word,         // identifier or keyword
+    QuotedName,   // "Name"
+    String,       // 'text' (quotes doubled inside)
+    Number,       // 12, 1.5, .5, 1e3
+    Bind,         // :name or :1
+    Operator,     // || <= >= <> != := and single characters
+    LParen,
+    RParen,
+    Comma,
+    Dot,
+    Semicolon,
+};
+
+struct Token {
+    TokenType type;
+    QString text;
+    int position;   // offset in the statement text
+
+    bool isWord(const char* upper) const;   // a Word equal to `upper` without case
+    bool is(TokenType t, const char* s) const { return type == t && text == QLatin1String(s); }
+    bool significant() const { return type != TokenType::Space && type != TokenType::Comment; }
+};
+
+// Raises EDatabaseError naming the position of an unterminated literal, quoted name or comment.
+std::vector<Token> tokenize(const QString& sql);
+
+}  // namespace db::dialect

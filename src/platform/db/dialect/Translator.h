@@ -1,0 +1,52 @@
+#pragma once
+// Turns a statement of the host's Oracle SQL into SQLite statements. Works on tokens, never on raw
+// text. An anonymous block BEGIN ... END; becomes a list of steps that the engine runs one by one.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+namespace db::dialect {
+
+// What fills one positional bind (?N) of a translated statement.
+struct BindSource {
+    enum Kind { Param, Sysdate, NextValue, Literal } kind;
+    QString name;      // parameter name (Param) or sequence name (NextValue)
+    QVariant literal;  // Literal
+};
+
+struct SqlStep {
+    QString sql;
+    std::vector<BindSource> binds;   // binds[i] fills ?(i+1)
+    bool returnsRows = false;
+};
+
+struct BlockStep {
+    enum Kind { Sql, Commit, Rollback, If } kind = Sql;
+    SqlStep sql;                       // Sql: the statement; If: SELECT of the condition (1 or 0)
+    std::vector<BlockStep> then;       // If
+    std::vector<BlockStep> otherwise;  // If: ELSE / ELSIF branches
+};
+
+struct Translation {
+    bool isBlock = false;
+    std::vector<BlockStep> steps;   // a plain statement is one Sql step
+    QStringList paramNames;         // user parameters in order of first appearance
+};
+
+// Which server-side objects exist, so that a misspelt one is reported by name.
+struct Catalog {
+    std::function<bool(const QString&)> isFunction;
+    std::function<bool(const QString&)> isTableFunction;
+};
+
+// Schemas whose qualified names become the engine's flat names ("kelba_fis.classificacao_fiscal").
+bool isSchema(const QString& name);
+
+// Raises EDatabaseError for a second statement after ';', an unknown package function, an
+// unterminated literal and other constructs it cannot translate.
+Translation translate(const QString& oracleSql, const Catalog& catalog);
+
+}  // namespace db::dialect

@@ -1,0 +1,328 @@
+#include "Connection.h"
+
+#include "../dialect/Translator.h"
+#include "OracleFunctions.h"
+#include "Statement.h"
+#include "TableFunctions.h"
+#include "Values.h"
+
+#include <QMutex>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+struct InstallerEntry {
+    QString name;
+    Connection::Installer installer;
+};
+
+std::vector<InstallerEntry>& installers()
+{
+    static std::vector<InstallerEntry> list;
+    return list;
+}
+
+std::function<QDateTime()>& clock()
+{
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+struct FunctionData {
+    Connection* connection;
+    Connection::Function fn;
+};
+
+void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* data = static_cast<FunctionData*>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) args.append(engine::fromValue(argv[i]));
+    try {
+        engine::setResult(ctx, data->fn(*data->connection, args));
+    } catch (const EDatabaseError& e) {
+        sqlite3_result_error(ctx, e.message().toUtf8().constData(), -1);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(const QString& path, const Options& options)
+{
+    sqlite3* raw = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (options.createIfMissing) flags |= SQLITE_OPEN_CREATE;
+    const QByteArray vfs = options.vfs.toUtf8();
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, vfs.isEmpty() ? nullptr : vfs.constData());
+    if (rc != SQLITE_OK) {
+        const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(raw);
+        throw EDBEngineError(QStringLiteral("cannot open database %1: %2").arg(path, message), rc);
+    }
+    std::unique_ptr<Connection> c(new Connection(raw, path, options));
+    c->setUp();
+    return c;
+}
+
+Connection::Connection(sqlite3* db, const QString& path, const Options& options)
+    : db_(db), path_(path), options_(options) {}
+
+Connection::~Connection()
+{
+    for (auto& [sql, st] : prepared_) sqlite3_finalize(st);
+    if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+}
+
+void Connection::setUp()
+{
+    sqlite3_extended_result_codes(db_, 1);
+    // A double-quoted name must name something: a misspelt quoted alias is an error, not a string.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+    runNative("PRAGMA journal_mode=WAL");
+    runNative("PRAGMA synchronous=FULL");
+    runNative("PRAGMA foreign_keys=ON");
+    runNative("CREATE TABLE IF NOT EXISTS dual(dummy VARCHAR2(1))");
+    runNative("INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
+    runNative("CREATE TABLE IF NOT EXISTS \"sys.sequence\"(name TEXT PRIMARY KEY, last_value INTEGER NOT NULL,"
+              " increment_by INTEGER NOT NULL DEFAULT 1)");
+    engine::registerOracleFunctions(*this);
+    for (const InstallerEntry& entry : installers()) entry.installer(*this);
+}
+
+void Connection::registerInstaller(const QString& name, Installer installer)
+{
+    for (InstallerEntry& entry : installers()) {
+        if (entry.name == name) {
+            entry.installer = std::move(installer);
+            return;
+        }
+    }
+    installers().push_back({name, std::move(installer)});
+}
+
+void Connection::runNative(const char* sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw EDBEngineError(text, rc);
+    }
+}
+
+void Connection::execNative(const QString& sql) { runNative(sql.toUtf8().constData()); }
+
+void Connection::fail(int rc, const QString& context) const
+{
+    QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (message.isEmpty() || message == QLatin1String("not an error")) message = QString::fromUtf8(sqlite3_errstr(rc));
+    if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
+    throw EDBEngineError(message, rc);
+}
+
+// --- server-side objects ------------------------------------------------------------------------
+
+void Connection::createFunction(const QString& oracleName, int nArgs, Function fn)
+{
+    const QString name = oracleName.toLower();
+    auto* data = new FunctionData{this, std::move(fn)};
+    const int rc = sqlite3_create_function_v2(db_, name.toUtf8().constData(), nArgs, SQLITE_UTF8, data, callFunction,
+                                              nullptr, nullptr, [](void* p) { delete static_cast<FunctionData*>(p); });
+    if (rc != SQLITE_OK) fail(rc, QStringLiteral("cannot create function %1").arg(name));
+    if (!functions_.contains(name)) functions_.append(name);
+}
+
+void Connection::createTableFunction(const QString& oracleName, const QStringList& columns, int nArgs, TableFunction fn)
+{
+    const QString name = oracleName.toLower();
+    engine::createTableFunction(*this, name, columns, nArgs, std::move(fn));
+    if (!tableFunctions_.contains(name)) tableFunctions_.append(name);
+}
+
+bool Connection::hasFunction(const QString& oracleName) const { return functions_.contains(oracleName.toLower()); }
+bool Connection::hasTableFunction(const QString& oracleName) const { return tableFunctions_.contains(oracleName.toLower()); }
+
+void Connection::createSequence(const QString& name, qint64 startWith)
+{
+    bool owned = false;
+    sqlite3_stmt* st = acquire(QStringLiteral("INSERT INTO \"sys.sequence\"(name, last_value) VALUES (?1, ?2)"), owned);
+    engine::bindValue(st, 1, name.toLower());
+    sqlite3_bind_int64(st, 2, startWith - 1);
+    const int rc = sqlite3_step(st);
+    release(st, owned);
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw EDBEngineError(QStringLiteral("sequence %1 already exists").arg(name), rc);
+    if (rc != SQLITE_DONE) fail(rc);
+}
+
+bool Connection::hasSequence(const QString& name) const
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT 1 FROM \"sys.sequence\" WHERE name = ?1", -1, &st, nullptr);
+    engine::bindValue(st, 1, name.toLower());
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+qint64 Connection::nextValue(const QString& name)
+{
+    const QString key = name.trimmed().toLower();
+    bool owned = false;
+    sqlite3_stmt* st = acquire(QStringLiteral("UPDATE \"sys.sequence\" SET last_value = last_value + increment_by"
+                                              " WHERE name = ?1 RETURNING last_value"),
+                               owned);
+    engine::bindValue(st, 1, key);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+        const int stepRc = rc;
+        release(st, owned);
+        if (stepRc == SQLITE_DONE) throw EDBEngineError(QStringLiteral("ORA-02289: sequence %1 does not exist").arg(key), 0);
+        fail(stepRc);
+    }
+    const qint64 value = sqlite3_column_int64(st, 0);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+    release(st, owned);
+    if (rc != SQLITE_DONE) fail(rc);
+    if (inTransaction_) sequencesTaken_[key] = value;
+    return value;
+}
+
+// --- transactions ---------------------------------------------------------------------------------
+
+void Connection::startTransaction()
+{
+    if (inTransaction_) throw EDatabaseError(QStringLiteral("a transaction is already active"));
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY || (rc & 0xff) == SQLITE_BUSY)
+        throw EDBEngineError(QStringLiteral("database is locked: another user is saving; waited %1 s").arg(options_.busyTimeoutMs / 1000.0),
+                             rc);
+    if (rc != SQLITE_OK) fail(rc);
+    inTransaction_ = true;
+    sequencesTaken_.clear();
+    runNative("SAVEPOINT work");
+}
+
+void Connection::commit()
+{
+    if (!inTransaction_) throw EDatabaseError(QStringLiteral("no transaction is active"));
+    if (sqlite3_get_autocommit(db_)) {
+        // The engine already rolled the work back after an I/O error: report it, keep nothing.
+        inTransaction_ = false;
+        throw EDBEngineError(QStringLiteral("the transaction was rolled back by the database after an error"), SQLITE_ABORT);
+    }
+    const int rc = sqlite3_exec(db_, "RELEASE work; COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        inTransaction_ = !sqlite3_get_autocommit(db_);
+        fail(rc);
+    }
+    inTransaction_ = false;
+    sequencesTaken_.clear();
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction_) throw EDatabaseError(QStringLiteral("no transaction is active"));
+    inTransaction_ = false;
+    const QHash<QString, qint64> taken = std::exchange(sequencesTaken_, {});
+    const bool engineRolledBack = sqlite3_get_autocommit(db_);
+    if (!engineRolledBack) {
+        if (taken.isEmpty()) {
+            runNative("ROLLBACK");
+            return;
+        }
+        // Undo the work but keep the write lock, so that no one else is handed the sequence values
+        // this transaction took before they are written back.
+        runNative("ROLLBACK TO work; RELEASE work");
+    }
+    try {
+        for (auto it = taken.begin(); it != taken.end(); ++it) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db_, "UPDATE \"sys.sequence\" SET last_value = max(last_value, ?2) WHERE name = ?1", -1, &st, nullptr);
+            engine::bindValue(st, 1, it.key());
+            sqlite3_bind_int64(st, 2, it.value());
+            const int rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE) fail(rc, QStringLiteral("cannot keep the sequence values taken"));
+        }
+        if (!engineRolledBack) runNative("COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Connection::setRelaxedDurability(bool relaxed)
+{
+    relaxed_ = relaxed;
+    runNative(relaxed ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+}
+
+void Connection::durabilityBarrier()
+{
+    // Syncs the log: every transaction committed while durability was relaxed is now on disk.
+    runNative("PRAGMA wal_checkpoint(FULL)");
+    if (relaxed_) setRelaxedDurability(false);
+}
+
+// --- statements -----------------------------------------------------------------------------------
+
+const dialect::Translation& Connection::translation(const QString& oracleSql)
+{
+    auto it = translations_.find(oracleSql);
+    if (it != translations_.end()) return *it->second;
+    dialect::Catalog catalog{[this](const QString& n) { return hasFunction(n); },
+                             [this](const QString& n) { return hasTableFunction(n); }};
+    auto tr = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog));
+    return *translations_.emplace(oracleSql, std::move(tr)).first->second;
+}
+
+sqlite3_stmt* Connection::acquire(const QString& sql, bool& owned)
+{
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end() && !sqlite3_stmt_busy(it->second)) {
+        owned = false;
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(rc);
+    }
+    if (it == prepared_.end()) {
+        prepared_.emplace(sql, st);
+        owned = false;
+    } else {
+        owned = true;   // the cached one is running (a nested call): use a private copy
+    }
+    return st;
+}
+
+void Connection::release(sqlite3_stmt* st, bool owned)
+{
+    if (owned) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+QDateTime Connection::now() const
+{
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
+
+void Connection::setClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+
+}  // namespace db
