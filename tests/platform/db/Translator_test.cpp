@@ -1,2 +1,135 @@
+// The Oracle-to-SQLite translation, one row per construct.
+#include "db/Exceptions.h"
+#include "db/dialect/Translator.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
+
+using namespace db::dialect;
+
+namespace {
+
+Catalog testCatalog()
+{
+    const QStringList functions{"kelba.pkg_kelba.get_empresa", "kelba.pkg_kelba.set_empresa", "kelba.so_numero",
+                                "kelba.set_nls_parameters", "kelba.pkg_kelba.get_no_insert"};
+    return {[functions](const QString& n) { return functions.contains(n); },
+            [](const QString& n) { return n == QLatin1String("kelba_fis.pkg_cest_ncm_permitido.ppl_cest_divergente"); }};
+}
+
+QString kinds(const std::vector<BindSource>& binds)
+{
+    QStringList out;
+    for (const BindSource& b : binds) {
+        switch (b.kind) {
+        case BindSource::Param: out << ":" + b.name; break;
+        case BindSource::Sysdate: out << "sysdate"; break;
+        case BindSource::NextValue: out << "next " + b.name; break;
+        case BindSource::Literal: out << "'" + b.literal.toString() + "'"; break;
+        }
+    }
+    return out.join(", ");
+}
+
+struct Row {
+    const char* oracle;
+    const char* sqlite;
+    const char* binds;
+};
+
+class Translation : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Translation, Construct)
+{
+    const Row& row = GetParam();
+    const auto tr = translate(QString::fromUtf8(row.oracle), testCatalog());
+    ASSERT_FALSE(tr.isBlock);
+    ASSERT_EQ(tr.steps.size(), 1u);
+    EXPECT_EQ(tr.steps[0].sql.sql.toStdString(), row.sqlite);
+    EXPECT_EQ(kinds(tr.steps[0].sql.binds).toStdString(), row.binds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Constructs, Translation,
+    ::testing::Values(
+        Row{"SELECT SYSDATE \"Data\" FROM DUAL", "SELECT ?1 \"Data\" FROM DUAL", "sysdate"},
+        Row{"select trunc(sysdate) from dual", "select trunc(?1) from dual", "sysdate"},
+        Row{"select TO_DATE('01-02-2024', 'DD-MM-YYYY') d from dual", "select TO_DATE('01-02-2024', 'DD-MM-YYYY') d from dual", ""},
+        Row{"SELECT KELBA_FIS.SQ_CLASSIFICACAO_FISCAL.NEXTVAL SEQUENCIAL FROM DUAL", "SELECT ?1 SEQUENCIAL FROM DUAL",
+            "next kelba_fis.sq_classificacao_fiscal"},
+        Row{"select sq_local.nextval from dual", "select ?1 from dual", "next sq_local"},
+        Row{"SELECT NVL(a, 0) FROM t", "SELECT coalesce(a, 0) FROM t", ""},
+        Row{"select decode(x, 1, 'um', null, 'nada', 'outro') from t",
+            "select CASE WHEN (x) IS (1) THEN 'um' WHEN (x) IS (null) THEN 'nada' ELSE 'outro' END from t", ""},
+        Row{"select decode(x, 1, 'um') from t", "select CASE WHEN (x) IS (1) THEN 'um' END from t", ""},
+        Row{"select SUBSTR(C.DESCRICAO, 1, 255) from KELBA_FIS.CLASSIFICACAO_FISCAL C",
+            "select SUBSTR(C.DESCRICAO, 1, 255) from \"kelba_fis.classificacao_fiscal\" C", ""},
+        Row{"select 'a' || b from t", "select ora_concat('a', b) from t", ""},
+        Row{"select 1+2||'a' x from dual", "select ora_concat((1 + 2), 'a') x from dual", ""},
+        Row{"select 'x'||2*3 from dual", "select ora_concat('x', 2 * 3) from dual", ""},
+        Row{"select -1 || 'a' || nome apelido from t", "select ora_concat(ora_concat(-1, 'a'), nome) apelido from t", ""},
+        Row{"select KELBA.PKG_KELBA.Get_Empresa EMPRESA from dual", "select \"kelba.pkg_kelba.get_empresa\"() EMPRESA from dual", ""},
+        Row{"select kelba.so_numero(c.codigo_ncm) from t c", "select \"kelba.so_numero\"(c.codigo_ncm) from t c", ""},
+        Row{"SELECT LOGOTIPO FROM KELBA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KELBA.PKG_KELBA.GET_EMPRESA",
+            "SELECT LOGOTIPO FROM \"kelba_fis.empresa\" WHERE CODIGO_EMPRESA = \"kelba.pkg_kelba.get_empresa\"()", ""},
+        Row{"select c.* from table(kelba_fis.pkg_cest_ncm_permitido.ppl_cest_divergente(:p_codigo_ncm, :p_listar_todos)) c",
+            "select c.* from \"kelba_fis.pkg_cest_ncm_permitido.ppl_cest_divergente\"(?1, ?2) c", ":p_codigo_ncm, :p_listar_todos"},
+        Row{"delete kelba.kelba_session where name like '*BDE*%'",
+            "delete FROM \"kelba.kelba_session\" where name like '*BDE*%'", ""},
+        Row{"DELETE FROM t WHERE a = :1", "DELETE FROM t WHERE a = ?1", ":1"},
+        Row{"insert into kelba_fis.t (a, b) values (:a, :b)", "insert into \"kelba_fis.t\" (a, b) values (?1, ?2)", ":a, :b"},
+        Row{"update t set a = :x where b = :x and c = :OLD_C", "update t set a = ?1 where b = ?1 and c = ?2", ":x, :OLD_C"},
+        Row{"select * from t where a = ''", "select * from t where a = NULL", ""},
+        Row{"select '' || 'it''s' from dual", "select ora_concat(NULL, 'it''s') from dual", ""},
+        Row{"select /*PRG #1500*/ a from t -- fim", "select /*PRG #1500*/ a from t -- fim", ""},
+        Row{"select 'a || b', \"A||B\" from t", "select 'a || b', \"A||B\" from t", ""},
+        Row{"select a from t minus select a from u", "select a from t EXCEPT select a from u", ""},
+        Row{"SELECT NVL(kelba.pkg_kelba.get_NO_INSERT,0) NO_INSERT from DUAL",
+            "SELECT coalesce(\"kelba.pkg_kelba.get_no_insert\"(),0) NO_INSERT from DUAL", ""},
+        Row{"select case when a = 1 then 'x' || a else 'y' end from t",
+            "select case when a = 1 then ora_concat('x', a) else 'y' end from t", ""},
+        Row{"SET ROLE KELBA_USER IDENTIFIED BY segredo", "SELECT \"sys.set_role\"(?1, ?2)", "'KELBA_USER', 'SEGREDO'"},
+        Row{"select * from t;", "select * from t", ""}));
+
+TEST(TranslationBlock, RunsStatementByStatementWithBinds)
+{
+    const auto tr = translate("BEGIN KELBA.PKG_KELBA.SET_EMPRESA(:empresa); KELBA.SET_NLS_PARAMETERS; "
+                              "IF :x IS NOT NULL THEN DELETE kelba.t WHERE a = :x; ELSE NULL; END IF; COMMIT; END;",
+                              testCatalog());
+    ASSERT_TRUE(tr.isBlock);
+    EXPECT_EQ(tr.paramNames, QStringList({"empresa", "x"}));
+    ASSERT_EQ(tr.steps.size(), 4u);
+    EXPECT_EQ(tr.steps[0].sql.sql, "SELECT \"kelba.pkg_kelba.set_empresa\"(?1)");
+    EXPECT_EQ(tr.steps[1].sql.sql, "SELECT \"kelba.set_nls_parameters\"()");
+    EXPECT_EQ(tr.steps[2].kind, BlockStep::If);
+    EXPECT_EQ(tr.steps[2].sql.sql, "SELECT CASE WHEN ?1 IS NOT NULL THEN 1 ELSE 0 END");
+    ASSERT_EQ(tr.steps[2].then.size(), 1u);
+    EXPECT_EQ(tr.steps[2].then[0].sql.sql.trimmed(), "DELETE FROM \"kelba.t\" WHERE a = ?1");
+    EXPECT_EQ(tr.steps[3].kind, BlockStep::Commit);
+}
+
+TEST(TranslationErrors, AreRefusedWithAClearMessage)
+{
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"select 1 from dual; delete from t", "a second statement follows ';'"},
+        {"select 'open from dual", "string literal opened at position 8 is never closed"},
+        {"select kelba.pkg_nada.fn from dual", "unknown package function kelba.pkg_nada.fn"},
+        {"select * from table(kelba_fis.pkg_x.nada(1)) c", "unknown table function kelba_fis.pkg_x.nada"},
+        {"BEGIN KELBA.PKG_NADA.PROC; END;", "unknown procedure kelba.pkg_nada.proc"},
+        {"select * from a, b where a.x = b.y(+)", "outer join marker (+)"},
+        {"select (1 from dual", "never closed"},
+        {"   ", "the statement is empty"},
+    };
+    for (const auto& c : cases) {
+        try {
+            translate(c.sql, testCatalog());
+            ADD_FAILURE() << "accepted: " << c.sql;
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << c.sql << " -> " << e.message().toStdString();
+        }
+    }
+}
+
+}  // namespace

@@ -75,6 +75,14 @@ private:
         error(QStringLiteral("a parenthesis opened at position %1 is never closed").arg(t_[size_t(open)].position + 1));
     }
 
+    void refuseOuterJoinMarker(int open, int close) const
+    {
+        const int inner = nextSignificant(open + 1, close);
+        if (inner < close && t_[size_t(inner)].is(TokenType::Operator, "+") && nextSignificant(inner + 1, close) == close)
+            error(QStringLiteral("the outer join marker (+) at position %1 is not supported; write LEFT JOIN")
+                      .arg(t_[size_t(open)].position + 1));
+    }
+
     int matchingEnd(int caseToken, int end) const
     {
         int depth = 0;
@@ -144,10 +152,7 @@ private:
                 break;
             case TokenType::LParen: {
                 const int close = matchingParen(i, end);
-                int inner = nextSignificant(i + 1, close);
-                if (inner < close && t_[size_t(inner)].is(TokenType::Operator, "+") && nextSignificant(inner + 1, close) == close)
-                    error(QStringLiteral("the outer join marker (+) at position %1 is not supported; write LEFT JOIN")
-                              .arg(tok.position + 1));
+                refuseOuterJoinMarker(i, close);
                 pieces.push_back({Piece::Atom, QLatin1Char('(') + level(i + 1, close) + QLatin1Char(')')});
                 i = close + 1;
                 break;
@@ -300,6 +305,7 @@ private:
         for (int k = i; k < after; ++k) text += t_[size_t(k)].text;
         if (call) {
             const int close = matchingParen(next, end);
+            refuseOuterJoinMarker(next, close);
             text += QLatin1Char('(') + level(next + 1, close) + QLatin1Char(')');
             after = close + 1;
         }

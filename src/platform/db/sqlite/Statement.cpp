@@ -125,8 +125,18 @@ ColumnKind kindOfDeclared(const char* declared)
     return ColumnKind::Unknown;
 }
 
-ColumnKind kindOfValue(int type)
+// An expression column has no declared type: its first value tells. Dates travel as ISO text, so
+// a text in exactly that shape (SYSDATE, TRUNC, TO_DATE) is a date.
+ColumnKind kindOfValue(sqlite3_stmt* st, int c)
 {
+    const int type = sqlite3_column_type(st, c);
+    if (type == SQLITE_TEXT && sqlite3_column_bytes(st, c) == 19) {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        static const char shape[] = "dddd-dd-dd dd:dd:dd";
+        bool date = true;
+        for (int i = 0; i < 19 && date; ++i) date = shape[i] == 'd' ? (s[i] >= '0' && s[i] <= '9') : s[i] == shape[i];
+        if (date) return ColumnKind::DateTime;
+    }
     switch (type) {
     case SQLITE_INTEGER: return ColumnKind::Float;   // numbers travel as floats, as the host's do
     case SQLITE_FLOAT: return ColumnKind::Float;
@@ -181,7 +191,7 @@ ResultSet Statement::query()
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (first) {
                 for (int c = 0; c < columns; ++c)
-                    if (result.kinds[size_t(c)] == ColumnKind::Unknown) result.kinds[size_t(c)] = kindOfValue(sqlite3_column_type(st, c));
+                    if (result.kinds[size_t(c)] == ColumnKind::Unknown) result.kinds[size_t(c)] = kindOfValue(st, c);
                 first = false;
             }
             for (int c = 0; c < columns; ++c) result.cells.push_back(readCell(st, c, result.kinds[size_t(c)]));

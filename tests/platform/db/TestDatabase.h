@@ -1,0 +1,27 @@
+#pragma once
+// A fresh company database file in a temporary folder, with a TDatabase "Data_Base" attached to it.
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+#include "db/sqlite/Connection.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct TestDatabase {
+    QTemporaryDir dir;
+    QString path = dir.filePath("empresa.db");
+    std::unique_ptr<db::Connection> connection = db::Connection::open(path);
+    db::TDatabase database;
+
+    TestDatabase() { database.SetHandle(connection.get()); }
+
+    // Runs one statement of the host's SQL and returns the first column of the first row as text.
+    QString scalar(const QString& sql)
+    {
+        db::TQuery q;
+        q.SQL().Add(sql);
+        q.Open();
+        return q.IsEmpty() ? QStringLiteral("<no row>") : q.Fields(0).IsNull() ? QStringLiteral("<null>") : q.Fields(0).AsString();
+    }
+};
