@@ -1,0 +1,230 @@
+// Dataset states, old values, cached updates written by an update object, transactions and sequences.
+#include "TestDatabase.h"
+
+#include "db/Exceptions.h"
+#include "db/TDataSource.h"
+#include "db/TUpdateSQL.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Dataset : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t.connection->execNative("CREATE TABLE \"kelba_fis.item\"(id NUMBER PRIMARY KEY, nome VARCHAR2(40) NOT NULL,"
+                                 " aliquota NUMBER, inicio DATE)");
+        t.connection->execNative("INSERT INTO \"kelba_fis.item\" VALUES (1, 'um', 1.5, '2024-01-01 00:00:00'), (2, 'dois', 2, NULL)");
+        t.connection->createSequence("kelba_fis.sq_item", 10);
+        upd.ModifySQL.SetText("update kelba_fis.item set id = :id, nome = :nome, aliquota = :aliquota, inicio = :inicio"
+                              " where id = :OLD_ID");
+        upd.InsertSQL.SetText("insert into kelba_fis.item (id, nome, aliquota, inicio) values (:id, :nome, :aliquota, :inicio)");
+        upd.DeleteSQL.SetText("delete kelba_fis.item where id = :OLD_ID");
+        q.SQL().Add("select * from kelba_fis.item order by id");
+        q.CachedUpdates = true;
+        q.UpdateObject = &upd;
+        q.Open();
+    }
+
+    // The save step of an editor: post, apply inside a transaction, commit, clear the cache.
+    void save()
+    {
+        t.database.StartTransaction();
+        try {
+            q.ApplyUpdates();
+            t.database.Commit();
+        } catch (...) {
+            t.database.Rollback();
+            throw;
+        }
+        q.CommitUpdates();
+    }
+
+    TestDatabase t;
+    db::TUpdateSQL upd;
+    db::TQuery q{nullptr, "Q_Item"};
+};
+
+TEST_F(Dataset, OpensWithFieldKindsAndNavigates)
+{
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("ID").DataType(), db::TFieldType::Float);
+    EXPECT_EQ(q.FieldByName("inicio").DataType(), db::TFieldType::DateTime);
+    EXPECT_EQ(q.FieldByName("id").AsString(), "1");   // a whole float reads "1", never "1.0"
+    EXPECT_EQ(q.FieldByName("aliquota").AsString(), "1,5");
+    EXPECT_EQ(q.FieldByName("inicio").AsDateTime().date(), QDate(2024, 1, 1));
+    EXPECT_TRUE(q.Bof());
+    q.Next();
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_FALSE(q.Eof());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_TRUE(q.Locate({"nome"}, {"UM"}, true));
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_FALSE(q.Locate({"nome"}, {"três"}));
+    EXPECT_THROW(q.FieldByName("nada"), db::EDatabaseError);
+}
+
+TEST_F(Dataset, EditPostCancelKeepOldValues)
+{
+    q.FieldByName("nome");
+    EXPECT_THROW(q.FieldByName("nome").SetAsString("x"), db::EDatabaseError);   // browse state
+    q.Edit();
+    EXPECT_EQ(q.State(), db::TDataSetState::Edit);
+    q.FieldByName("nome").SetAsString("UM");
+    EXPECT_EQ(q.FieldByName("nome").OldValue().toString(), "um");
+    q.Cancel();
+    EXPECT_EQ(q.FieldByName("nome").AsString(), "um");
+    EXPECT_FALSE(q.UpdatesPending());
+
+    q.Edit();
+    q.FieldByName("nome").SetAsString("UM");
+    q.Post();
+    EXPECT_EQ(q.State(), db::TDataSetState::Browse);
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(q.UpdateStatus(), db::TUpdateStatus::Modified);
+    q.Edit();
+    q.FieldByName("nome").SetAsString("Um");
+    EXPECT_EQ(q.FieldByName("nome").OldValue().toString(), "um");   // the stored value, not the cached one
+    q.Post();
+    q.CancelUpdates();
+    EXPECT_EQ(q.FieldByName("nome").AsString(), "um");
+    EXPECT_FALSE(q.UpdatesPending());
+}
+
+TEST_F(Dataset, RecordEventsRunInOrderAndBeforePostCanAbort)
+{
+    QStringList events;
+    q.AfterInsert = [&](db::TQuery& d) {
+        events << "AfterInsert";
+        d.FieldByName("id").SetAsFloat(double(t.connection->nextValue("kelba_fis.sq_item")));
+    };
+    q.BeforePost = [&](db::TQuery& d) {
+        events << "BeforePost";
+        if (d.FieldByName("nome").IsNull()) throw db::EAbort();
+    };
+    q.AfterPost = [&](db::TQuery&) { events << "AfterPost"; };
+    q.Append();
+    EXPECT_EQ(q.FieldByName("id").AsInteger(), 10);
+    EXPECT_THROW(q.Post(), db::EAbort);
+    EXPECT_EQ(q.State(), db::TDataSetState::Insert);   // an aborted post leaves the row being edited
+    q.FieldByName("nome").SetAsString("dez");
+    q.Post();
+    EXPECT_EQ(events, QStringList({"AfterInsert", "BeforePost", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(q.RecNo(), 3);
+    EXPECT_EQ(q.UpdateStatus(), db::TUpdateStatus::Inserted);
+}
+
+TEST_F(Dataset, CachedUpdatesAreWrittenByTheUpdateObjectInATransaction)
+{
+    q.Edit();
+    q.FieldByName("aliquota").SetAsFloat(3.25);
+    q.Post();
+    q.Append();
+    q.FieldByName("id").SetAsFloat(3);
+    q.FieldByName("nome").SetAsString("três");
+    q.FieldByName("inicio").SetAsDateTime(QDateTime(QDate(2025, 5, 6), QTime()));
+    q.Post();
+    q.First();
+    q.Next();
+    q.Delete();
+    save();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(t.scalar("select count(*) || ':' || sum(aliquota) from kelba_fis.item"), "2:3.25");
+    EXPECT_EQ(t.scalar("select inicio from kelba_fis.item where id = 3"), "06/05/2025");
+}
+
+TEST_F(Dataset, RollbackLeavesTheCacheIntactAndTheRowEditable)
+{
+    q.Edit();
+    q.FieldByName("nome").SetAsString("UM");
+    q.Post();
+    q.Append();
+    q.FieldByName("id").SetAsFloat(2);   // duplicate key: the insert fails after the modify was written
+    q.FieldByName("nome").SetAsString("repetido");
+    q.Post();
+    EXPECT_THROW(save(), db::EDatabaseError);
+    EXPECT_FALSE(t.connection->inTransaction());
+    EXPECT_EQ(t.scalar("select nome from kelba_fis.item where id = 1"), "um");
+    EXPECT_TRUE(q.UpdatesPending());
+
+    q.Edit();
+    q.FieldByName("id").SetAsFloat(5);
+    q.Post();
+    save();
+    EXPECT_EQ(t.scalar("select nome from kelba_fis.item where id = 1"), "UM");
+    EXPECT_EQ(t.scalar("select nome from kelba_fis.item where id = 5"), "repetido");
+}
+
+TEST_F(Dataset, AModifyThatChangesNoRowFails)
+{
+    t.connection->execNative("DELETE FROM \"kelba_fis.item\" WHERE id = 1");   // removed by another user
+    q.Edit();
+    q.FieldByName("nome").SetAsString("UM");
+    q.Post();
+    try {
+        save();
+        FAIL() << "saved a row that no longer exists";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "Update failed");
+    }
+}
+
+TEST_F(Dataset, TwoDatabasesOnOneHandleShareTheTransaction)
+{
+    db::TDatabase other(nullptr, "Outro");
+    other.DatabaseName = "Outro";
+    other.SetHandle(t.connection.get());
+    t.database.StartTransaction();
+    EXPECT_TRUE(other.InTransaction());
+    db::TQuery w;
+    w.DatabaseName = "OUTRO";
+    w.SQL().Add("update kelba_fis.item set nome = 'x'");
+    w.ExecSQL();
+    EXPECT_EQ(w.RowsAffected(), 2);
+    other.Rollback();
+    EXPECT_FALSE(t.database.InTransaction());
+    EXPECT_EQ(t.scalar("select nome from kelba_fis.item where id = 1"), "um");
+}
+
+TEST_F(Dataset, SequenceValuesNeverRepeatAfterARollback)
+{
+    EXPECT_EQ(t.scalar("select kelba_fis.sq_item.nextval from dual"), "10");
+    t.database.StartTransaction();
+    EXPECT_EQ(t.scalar("select KELBA_FIS.SQ_ITEM.NEXTVAL SEQUENCIAL from dual"), "11");
+    EXPECT_EQ(t.scalar("select kelba_fis.sq_item.nextval from dual"), "12");
+    t.database.Rollback();
+    EXPECT_EQ(t.scalar("select kelba_fis.sq_item.nextval from dual"), "13");
+
+    // Also across connections: a second desktop continues after the values taken.
+    auto second = db::Connection::open(t.path);
+    EXPECT_EQ(second->nextValue("KELBA_FIS.SQ_ITEM"), 14);
+}
+
+TEST_F(Dataset, DataSourcePassesChangesOn)
+{
+    db::TDataSource ds;
+    int records = 0, states = 0;
+    db::TField* changed = nullptr;
+    QObject::connect(&ds, &db::TDataSource::dataChange, [&](db::TField* f) { f ? (void)(changed = f) : (void)++records; });
+    QObject::connect(&ds, &db::TDataSource::stateChange, [&] { ++states; });
+    ds.SetDataSet(&q);
+    records = 0;
+    q.Next();
+    EXPECT_EQ(records, 1);
+    q.Edit();
+    q.FieldByName("nome").SetAsString("x");
+    EXPECT_EQ(changed, &q.FieldByName("nome"));
+    q.Cancel();
+    EXPECT_EQ(states, 2);
+}
+
+TEST_F(Dataset, ClosingTheDatabaseClosesItsDatasetsAndOnlyDetaches)
+{
+    t.database.Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(t.connection->nextValue("kelba_fis.sq_item"), 10);   // the host's connection is still open
+}
+
+}  // namespace
