@@ -1,0 +1,289 @@
+// erp-db: creates, upgrades and administers the host's company database files.
+#include "DatabaseFile.h"
+#include "HostDb.h"
+#include "Schema.h"
+#include "db/Exceptions.h"
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+#include "db/sqlite/Connection.h"
+#include "db/sqlite/Statement.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+const char* const kHelp = R"(Usage: erp-db COMMAND ...
+
+Commands:
+  create [--demo] FILE
+      Creates a new company database with every table, sequence and server-side service of the
+      host. --demo also loads the public fiscal tables (NCM, CEST, CFOP, CST, revenue natures,
+      FCP, states; read from $ERP_SHARED_DATA_DIR) and generates companies, customers, some
+      thousand classifications, materials and products. Refuses an existing FILE. The file is built
+      under a temporary name and appears only when complete.
+  upgrade FILE
+      Brings FILE to the schema version of this program, in place.
+  sql FILE "STATEMENT"
+      Runs one statement in the host's Oracle SQL. A query prints its rows tab-separated, header
+      first; anything else prints "N row(s) affected".
+  password FILE ROLE [--password-file PATH]
+      Sets the password of a database role (KELBA_USER), stored as a salted hash. The password is
+      read from the first line of PATH, or of standard input; never from the command line.
+  grant FILE USER SCREEN ACTION...
+  deny FILE USER SCREEN ACTION...
+      Allows or denies USER the ACTIONs (insert, update, delete, all) on the screen SCREEN (the name
+      the host makes current, e.g. F_CLASSIFICACAO_FISCAL). Without any row everything is allowed.
+  --help
+      Shows this text.
+
+Exit status: 0 on success, 1 when the command failed, 2 when the command line is wrong.
+)";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+std::unique_ptr<db::Connection> openExisting(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
+    db::Connection::Options options;
+    options.createIfMissing = false;
+    auto conn = db::Connection::open(path, options);
+    const int version = hostdb::schemaVersion(*conn);
+    if (version < hostdb::latestSchemaVersion())
+        throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
+                                     .arg(path)
+                                     .arg(version)
+                                     .toStdString());
+    return conn;
+}
+
+int create(const QStringList& args)
+{
+    bool demo = false;
+    QString path;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--demo"))
+            demo = true;
+        else if (path.isEmpty() && !a.startsWith(QLatin1String("--")))
+            path = a;
+        else
+            throw UsageError("create takes [--demo] FILE");
+    }
+    if (path.isEmpty())
+        throw UsageError("create needs a FILE");
+    QElapsedTimer timer;
+    timer.start();
+    hostdb::DemoOptions options;
+    options.progress = [](const QString& stage) { out() << "  " << stage << "...\n" << Qt::flush; };
+    const hostdb::DemoReport report = hostdb::createDatabaseFile(path, demo, options);
+    for (const hostdb::LoadReport& load : report.loads)
+        for (const QString& line : load.summary())
+            out() << line << '\n';
+    for (auto it = report.rows.begin(); it != report.rows.end(); ++it)
+        out() << QStringLiteral("%1: %2 row(s)\n").arg(it.key()).arg(it.value());
+    out() << QStringLiteral("created %1 (schema version %2) in %3 s\n")
+                 .arg(path)
+                 .arg(hostdb::latestSchemaVersion())
+                 .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 2);
+    return 0;
+}
+
+int upgrade(const QStringList& args)
+{
+    if (args.size() != 1)
+        throw UsageError("upgrade takes FILE");
+    const hostdb::UpgradeResult r = hostdb::upgradeDatabaseFile(args[0]);
+    if (r.from == r.to)
+        out() << QStringLiteral("%1 is already at schema version %2\n").arg(args[0]).arg(r.to);
+    else
+        out() << QStringLiteral("%1 upgraded from schema version %2 to %3\n").arg(args[0]).arg(r.from).arg(r.to);
+    return 0;
+}
+
+// Tabs and line breaks inside a value would break the columns.
+QString cell(db::TField& field)
+{
+    if (field.IsNull())
+        return {};
+    if (field.DataType() == db::TFieldType::Blob)
+        return QStringLiteral("<%1 bytes>").arg(field.AsBytes().size());
+    QString text = field.AsString();
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+int runSql(const QStringList& args)
+{
+    if (args.size() != 2)
+        throw UsageError("sql takes FILE \"STATEMENT\"");
+    auto conn = openExisting(args[0]);
+    db::TDatabase database;
+    database.SetHandle(conn.get());
+    const bool rows = conn->prepare(args[1]).returnsRows();
+    db::TQuery query;
+    query.SQL().SetText(args[1]);
+    if (!rows) {
+        query.ExecSQL();
+        out() << QStringLiteral("%1 row(s) affected\n").arg(query.RowsAffected());
+        return 0;
+    }
+    query.Open();
+    QStringList header;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        header << query.Fields(i).FieldName();
+    out() << header.join(QLatin1Char('\t')) << '\n';
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList line;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            line << cell(query.Fields(i));
+        out() << line.join(QLatin1Char('\t')) << '\n';
+    }
+    return 0;
+}
+
+// The first line of the file, or of standard input (without echo when it is a terminal).
+QString readSecret(const QString& file)
+{
+    QString line;
+    if (!file.isEmpty()) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()).toStdString());
+        line = QString::fromUtf8(f.readLine());
+    } else {
+        const bool terminal = isatty(STDIN_FILENO);
+        termios saved{};
+        if (terminal) {
+            std::fputs("Password: ", stderr);
+            tcgetattr(STDIN_FILENO, &saved);
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+        QTextStream in(stdin);
+        line = in.readLine();
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            std::fputs("\n", stderr);
+        }
+    }
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (line.isEmpty())
+        throw std::runtime_error("no password given (empty first line)");
+    return line;
+}
+
+int password(const QStringList& args)
+{
+    QStringList positional;
+    QString file;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--password-file") && i + 1 < args.size())
+            file = args[++i];
+        else if (args[i].startsWith(QLatin1String("--")))
+            throw UsageError("password takes FILE ROLE [--password-file PATH]; the password itself never goes on the command line");
+        else
+            positional << args[i];
+    }
+    if (positional.size() != 2)
+        throw UsageError("password takes FILE ROLE [--password-file PATH]");
+    auto conn = openExisting(positional[0]);
+    const QString secret = readSecret(file);
+    hostdb::setRolePassword(*conn, positional[1], secret);
+    out() << QStringLiteral("password of role %1 set\n").arg(positional[1].toUpper());
+    return 0;
+}
+
+int permission(const QStringList& args, bool denied)
+{
+    if (args.size() < 4)
+        throw UsageError("grant/deny take FILE USER SCREEN ACTION...");
+    QList<hostdb::Action> actions;
+    for (const QString& a : args.mid(3)) {
+        const QString name = a.toLower();
+        if (name == QLatin1String("insert"))
+            actions << hostdb::Action::Insert;
+        else if (name == QLatin1String("update"))
+            actions << hostdb::Action::Update;
+        else if (name == QLatin1String("delete"))
+            actions << hostdb::Action::Delete;
+        else if (name == QLatin1String("all"))
+            actions << hostdb::Action::Insert << hostdb::Action::Update << hostdb::Action::Delete;
+        else
+            throw UsageError("ACTION is insert, update, delete or all");
+    }
+    auto conn = openExisting(args[0]);
+    conn->startTransaction();
+    try {
+        for (hostdb::Action action : actions)
+            hostdb::setPermission(*conn, args[1], args[2], action, denied);
+        conn->commit();
+    } catch (...) {
+        conn->rollback();
+        throw;
+    }
+    out() << QStringLiteral("%1 %2 on %3: %4\n")
+                 .arg(denied ? QStringLiteral("denied to") : QStringLiteral("granted to"), args[1].toUpper(),
+                      args[2].toUpper(), args.mid(3).join(QLatin1Char(' ')));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
+        || args[0] == QLatin1String("help")) {
+        std::fputs(kHelp, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 2 : 0;
+    }
+    hostdb::install();
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("create"))
+            return create(args);
+        if (command == QLatin1String("upgrade"))
+            return upgrade(args);
+        if (command == QLatin1String("sql"))
+            return runSql(args);
+        if (command == QLatin1String("password"))
+            return password(args);
+        if (command == QLatin1String("grant"))
+            return permission(args, false);
+        if (command == QLatin1String("deny"))
+            return permission(args, true);
+        throw UsageError("unknown command \"" + command.toStdString() + "\"");
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "erp-db: %s\nTry \"erp-db --help\".\n", e.what());
+        return 2;
+    } catch (const db::EDatabaseError& e) {
+        std::fprintf(stderr, "erp-db: %s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "erp-db: %s\n", e.what());
+        return 1;
+    }
+}

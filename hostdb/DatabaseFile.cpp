@@ -1,0 +1,76 @@
+#include "DatabaseFile.h"
+
+#include "HostDb.h"
+#include "Schema.h"
+#include "db/sqlite/Connection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <stdexcept>
+
+namespace hostdb {
+
+namespace {
+
+void removeDatabaseFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+}  // namespace
+
+DemoReport createDatabaseFile(const QString& path, bool demo, const DemoOptions& options)
+{
+    if (QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("%1 already exists; choose another name or remove it first")
+                                     .arg(path)
+                                     .toStdString());
+    install();
+
+    // Reserve a unique name beside the target, so the final rename stays on one file system.
+    QTemporaryFile reserve(path + QStringLiteral(".creating-XXXXXX"));
+    reserve.setAutoRemove(false);
+    if (!reserve.open())
+        throw std::runtime_error(QStringLiteral("cannot create a file beside %1: %2").arg(path, reserve.errorString()).toStdString());
+    const QString building = reserve.fileName();
+    reserve.close();
+
+    DemoReport report;
+    try {
+        {
+            std::unique_ptr<db::Connection> conn = db::Connection::open(building);
+            upgradeSchema(*conn);
+            if (demo)
+                report = fillDemoData(*conn, options);
+        }   // closing checkpoints the log into the file
+        if (QFileInfo::exists(building + QStringLiteral("-wal")))
+            throw std::runtime_error("the database log was not merged into the file");
+        if (!QFile::rename(building, path))
+            throw std::runtime_error(QStringLiteral("cannot rename the new database to %1 (does it exist now?)")
+                                         .arg(path)
+                                         .toStdString());
+    } catch (...) {
+        removeDatabaseFiles(building);
+        throw;
+    }
+    return report;
+}
+
+UpgradeResult upgradeDatabaseFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
+    install();
+    db::Connection::Options options;
+    options.createIfMissing = false;
+    std::unique_ptr<db::Connection> conn = db::Connection::open(path, options);
+    UpgradeResult result;
+    result.from = upgradeSchema(*conn);
+    result.to = schemaVersion(*conn);
+    return result;
+}
+
+}  // namespace hostdb

@@ -1,0 +1,24 @@
+#include "HostDb.h"
+
+#include "Services.h"
+#include "db/sqlite/Connection.h"
+
+namespace hostdb {
+
+void install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    db::Connection::registerInstaller(QStringLiteral("hostdb"), [](db::Connection& conn) {
+        registerSessionServices(conn);
+        registerRoleServices(conn);
+        registerErrorMessages(conn);
+        registerCestDivergence(conn);
+        registerNcmPackage(conn);
+        registerAccounting(conn);
+    });
+}
+
+}  // namespace hostdb

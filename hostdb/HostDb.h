@@ -1,0 +1,20 @@
+#pragma once
+// The host ERP's database as our module sees it: schema, server-side services and administration.
+#include <QString>
+
+namespace db { class Connection; }
+
+namespace hostdb {
+
+// Registers the server-side services on every connection opened from now on. Call once at program
+// start, before the first connection opens; later calls do nothing.
+void install();
+
+// Stores a role's password as a salted SHA-256 hash (a new random salt each time).
+void setRolePassword(db::Connection& conn, const QString& role, const QString& password);
+
+enum class Action { Insert, Update, Delete };
+// Denies (or grants again) one action to a user on a screen. A screen with no row allows everything.
+void setPermission(db::Connection& conn, const QString& user, const QString& screen, Action action, bool denied);
+
+}  // namespace hostdb

@@ -1,0 +1,30 @@
+#pragma once
+// Registration of the host database's server-side services on one connection. Each group lives in
+// the file named after it; install() in HostDb.cpp registers them all on every connection.
+#include <QString>
+#include <QVariant>
+
+namespace db { class Connection; }
+
+namespace hostdb {
+
+void registerSessionServices(db::Connection& conn);    // SessionServices.cpp
+void registerRoleServices(db::Connection& conn);       // RolePassword.cpp
+void registerErrorMessages(db::Connection& conn);      // ErrorMessages.cpp
+void registerCestDivergence(db::Connection& conn);     // CestDivergence.cpp
+void registerNcmPackage(db::Connection& conn);         // NcmPackage.cpp
+void registerAccounting(db::Connection& conn);         // Accounting.cpp
+
+// Session keys the services share.
+namespace session {
+inline const QString company = QStringLiteral("kelba.empresa");
+inline const QString user = QStringLiteral("kelba.usuario");
+inline const QString screen = QStringLiteral("kelba.tela");
+inline const QString replication = QStringLiteral("kelba.replicacao");
+inline const QString role = QStringLiteral("kelba.role");
+}  // namespace session
+
+// Digits of a text alone ("0101.21.00" -> "01012100").
+QString onlyDigits(const QString& text);
+
+}  // namespace hostdb
