@@ -46,7 +46,6 @@ public:
         int first = nextSignificant(begin, end);
         if (first < end) {
             const Token& head = t_[size_t(first)];
-            step.returnsRows = head.isWord("SELECT") || head.isWord("WITH") || head.type == TokenType::LParen;
             if (head.isWord("SET")) {
                 step.sql = setRole(first, end);
                 step.binds = std::move(binds_);
@@ -530,7 +529,6 @@ private:
         const SqlStep condition = tr.run(i + 1, thenAt);
         step.sql.sql = QStringLiteral("SELECT CASE WHEN ") + condition.sql.trimmed() + QStringLiteral(" THEN 1 ELSE 0 END");
         step.sql.binds = condition.binds;
-        step.sql.returnsRows = true;
         i = thenAt + 1;
         step.then = statements(i, end);
         const Token& stop = t_[size_t(i)];

@@ -20,7 +20,6 @@ struct BindSource {
 struct SqlStep {
     QString sql;
     std::vector<BindSource> binds;   // binds[i] fills ?(i+1)
-    bool returnsRows = false;
 };
 
 struct BlockStep {

@@ -104,7 +104,12 @@ const QStringList& Statement::paramNames() const { return impl_->translation->pa
 
 bool Statement::returnsRows() const
 {
-    return !impl_->translation->isBlock && impl_->translation->steps.front().sql.returnsRows;
+    if (impl_->translation->isBlock) return false;
+    bool owned = false;
+    sqlite3_stmt* st = impl_->connection->acquire(impl_->translation->steps.front().sql.sql, owned);
+    const bool rows = sqlite3_column_count(st) > 0;
+    impl_->connection->release(st, owned);
+    return rows;
 }
 
 void Statement::bind(const QString& name, const QVariant& value) { impl_->values.insert(name.toLower(), value); }
