@@ -1,0 +1,32 @@
+#include "TDBCheckBox.h"
+
+#include "TApplication.h"
+
+namespace ui {
+
+TDBCheckBox::TDBCheckBox(QWidget* parent, const QString& name, const QString& caption) : QCheckBox(caption, parent), link_(this)
+{
+    setObjectName(name);
+    link_.OnDataChange = [this] {
+        db::TField* field = link_.Field();
+        setChecked(field && field->AsString() == ValueChecked);
+    };
+    link_.OnUpdateData = [this] { link_.Field()->SetAsString(isChecked() ? ValueChecked : ValueUnchecked); };
+    connect(this, &QCheckBox::clicked, this, [this] {
+        Dispatch([this] {
+            if (!link_.Field()) return;
+            link_.Modified();
+            try {
+                link_.UpdateRecord();
+            } catch (...) {
+                link_.Reset();
+                throw;
+            }
+        });
+        Dispatch([this] {
+            if (OnClick) OnClick(this);
+        });
+    });
+}
+
+}  // namespace ui

@@ -1,0 +1,21 @@
+#pragma once
+// The strip at the top of every list and editor window: a white panel 37 pixels high holding a
+// 5-pixel white strip, the tool bar and a line along its bottom.
+#include <QFrame>
+
+namespace ui {
+
+class TToolBar;
+
+class TToolBarPanel : public QFrame {
+    Q_OBJECT
+public:
+    // Creates Panel_ToolBar with Panel_TopToolBar, ToolBar1 and Bevel_Panel inside.
+    explicit TToolBarPanel(QWidget* parent);
+    TToolBar* ToolBar() const { return toolBar_; }
+
+private:
+    TToolBar* toolBar_;
+};
+
+}  // namespace ui
