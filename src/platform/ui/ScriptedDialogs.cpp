@@ -37,7 +37,7 @@ ScriptedDialogs::Reply ScriptedDialogs::next(const QString& what)
 int ScriptedDialogs::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)
 {
     shown_.push_back({false, Msg, DlgType, Buttons, {}, {}});
-    if (answers_.empty() && Buttons == mbOK) return mrOk;
+    if (Buttons == mbOK) return mrOk;
     return next(Msg).result;
 }
 

@@ -30,8 +30,8 @@ public:
     void AnswerText(const QString& text);
     void AnswerCancel();
 
-    // A message with only an OK button is answered OK when nothing is queued; any other dialog
-    // without a queued answer raises std::logic_error naming it.
+    // A message with only an OK button is answered OK without taking from the queue; any other
+    // dialog without a queued answer raises std::logic_error naming it.
     int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) override;
     QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
 

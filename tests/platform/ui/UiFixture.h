@@ -1,0 +1,52 @@
+#pragma once
+// What every screen test of the user-interface layer needs: the application object, the Brazilian
+// locale, scripted dialogs and a fresh company database with "Data_Base" attached.
+#include "ui/ScriptedDialogs.h"
+#include "ui/TApplication.h"
+#include "ui/TForm.h"
+
+#include "db/TDatabase.h"
+#include "db/TDataSource.h"
+#include "db/TQuery.h"
+#include "db/sqlite/Connection.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join("|").toStdString() << ']'; }
+
+struct TestDatabase {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Connection> connection = db::Connection::open(dir.filePath("empresa.db"));
+    db::TDatabase database;
+    TestDatabase() { database.SetHandle(connection.get()); }
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    UiTest()
+    {
+        ui::Application();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    ~UiTest() override { ui::Application().OnException = nullptr; }
+
+    // Shows a form and makes it the active window, so that focus moves as it does for a user.
+    static void activate(QWidget* window)
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    ui::ScriptedDialogs dialogs;
+};
