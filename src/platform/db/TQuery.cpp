@@ -136,17 +136,14 @@ void TQuery::Open()
     Statement st = connection().prepare(sql_.Text());
     bindParams(st);
     if (!st.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
-    ResultSet rs = st.query();
+    auto rs = std::make_shared<ResultSet>(st.query());
     fields_.clear();
-    for (int c = 0; c < rs.columns.size(); ++c)
-        fields_.push_back(std::make_unique<TField>(this, c, rs.columns[c], fieldType(rs.kinds[size_t(c)])));
-    const size_t columns = size_t(rs.columns.size());
+    for (int c = 0; c < rs->columns.size(); ++c)
+        fields_.push_back(std::make_unique<TField>(this, c, rs->columns[c], fieldType(rs->kinds[size_t(c)])));
     rows_.clear();
-    rows_.resize(size_t(rs.rowCount()));
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        auto begin = rs.cells.begin() + std::ptrdiff_t(r * columns);
-        rows_[r].values.assign(std::make_move_iterator(begin), std::make_move_iterator(begin + std::ptrdiff_t(columns)));
-    }
+    rows_.resize(size_t(rs->rowCount()));
+    for (size_t r = 0; r < rows_.size(); ++r) rows_[r].source = int(r);
+    result_ = std::move(rs);
     deleted_.clear();
     current_ = 0;
     bof_ = true;
@@ -163,6 +160,7 @@ void TQuery::Close()
     rows_.clear();
     deleted_.clear();
     fields_.clear();
+    result_.reset();
     editBuffer_ = Row{};
     current_ = 0;
     bof_ = eof_ = true;
@@ -257,7 +255,7 @@ bool TQuery::Locate(const QStringList& fieldNames, const QVariantList& values, b
     for (size_t r = 0; r < rows_.size(); ++r) {
         bool all = true;
         for (size_t k = 0; k < indexes.size() && all; ++k) {
-            const QVariant& have = rows_[r].values[size_t(indexes[k])];
+            const QVariant have = rowValue(rows_[r], indexes[k]);
             all = variantToText(have).compare(variantToText(values.value(int(k))), cs) == 0;
         }
         if (all) {
@@ -286,11 +284,26 @@ TField& TQuery::FieldByName(const QString& name)
     throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
 }
 
+QVariant TQuery::rowValue(const Row& row, int field) const
+{
+    if (!row.values.empty()) return row.values[size_t(field)];
+    if (row.source < 0 || !result_) return QVariant();
+    return result_->at(row.source, field);
+}
+
+std::vector<QVariant> TQuery::materialize(const Row& row) const
+{
+    if (!row.values.empty()) return row.values;
+    std::vector<QVariant> values(fields_.size());
+    for (size_t f = 0; f < values.size(); ++f) values[f] = rowValue(row, int(f));
+    return values;
+}
+
 QVariant TQuery::value(int field) const
 {
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return editBuffer_.values[size_t(field)];
     if (rows_.empty() || state_ == TDataSetState::Inactive) return QVariant();
-    return rows_[size_t(current_)].values[size_t(field)];
+    return rowValue(rows_[size_t(current_)], field);
 }
 
 QVariant TQuery::valueAt(int row, int field) const
@@ -298,7 +311,7 @@ QVariant TQuery::valueAt(int row, int field) const
     if (row == current_ && (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert))
         return editBuffer_.values[size_t(field)];
     if (row < 0 || row >= int(rows_.size())) return QVariant();
-    return rows_[size_t(row)].values[size_t(field)];
+    return rowValue(rows_[size_t(row)], field);
 }
 
 QVariant TQuery::oldValue(int field) const
@@ -306,7 +319,7 @@ QVariant TQuery::oldValue(int field) const
     if (state_ == TDataSetState::Insert || rows_.empty()) return QVariant();
     const Row& row = rows_[size_t(current_)];
     if (row.status == TUpdateStatus::Inserted) return QVariant();
-    return row.old.empty() ? row.values[size_t(field)] : row.old[size_t(field)];
+    return row.old.empty() ? rowValue(row, field) : row.old[size_t(field)];
 }
 
 void TQuery::setValue(int field, const QVariant& value)
@@ -366,6 +379,7 @@ void TQuery::Edit()
     }
     if (BeforeEdit) BeforeEdit(*this);
     editBuffer_ = rows_[size_t(current_)];
+    editBuffer_.values = materialize(editBuffer_);
     for (auto& f : fields_) f->modified_ = false;
     setState(TDataSetState::Edit);
     emit recordChanged();
@@ -380,7 +394,7 @@ void TQuery::Post()
     Row row = editBuffer_;
     if (!inserting) {
         const Row& stored = rows_[size_t(current_)];
-        if (row.old.empty()) row.old = stored.values;   // keep the values as read
+        if (row.old.empty()) row.old = materialize(stored);   // keep the values as read
         if (row.status == TUpdateStatus::Unmodified) row.status = TUpdateStatus::Modified;
     }
     if (!CachedUpdates) {
@@ -428,6 +442,7 @@ void TQuery::Delete()
     if (BeforeDelete) BeforeDelete(*this);
     if (state_ == TDataSetState::Edit) Cancel();
     Row row = rows_[size_t(current_)];
+    row.values = materialize(row);
     if (!CachedUpdates) {
         if (!UpdateObject) throw EDatabaseError(QStringLiteral("%1: cannot modify a read-only dataset").arg(objectName()));
         applyRow(row, TUpdateKind::Delete);

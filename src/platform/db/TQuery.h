@@ -20,6 +20,7 @@ namespace db {
 class TDatabase;
 class TUpdateSQL;
 class Connection;
+struct ResultSet;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 enum class TUpdateStatus { Unmodified, Modified, Inserted, Deleted };
@@ -111,11 +112,16 @@ signals:
     void stateChanged();
 
 private:
+    // A record: as read (source row of the result, nothing copied) until it is edited; then its
+    // values are held here, and `old` keeps the values as read while the change is pending.
     struct Row {
+        int source = -1;
         std::vector<QVariant> values;
         std::vector<QVariant> old;
         TUpdateStatus status = TUpdateStatus::Unmodified;
     };
+    QVariant rowValue(const Row& row, int field) const;
+    std::vector<QVariant> materialize(const Row& row) const;
     Connection& connection() const;
     void sqlChanged();
     void bindParams(class Statement& st);
@@ -127,6 +133,7 @@ private:
     TStrings sql_;
     TParams params_;
     std::vector<std::unique_ptr<TField>> fields_;
+    std::shared_ptr<const ResultSet> result_;   // the rows as read
     std::vector<Row> rows_;
     std::vector<Row> deleted_;        // deleted rows whose deletion is still pending
     Row editBuffer_;                  // the record being edited or inserted

@@ -9,6 +9,9 @@
 #include <QHash>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <mutex>
+
 namespace db {
 
 using dialect::BindSource;
@@ -151,34 +154,140 @@ ColumnKind kindOfValue(sqlite3_stmt* st, int c)
     }
 }
 
-QVariant readCell(sqlite3_stmt* st, int c, ColumnKind kind)
+void readCell(sqlite3_stmt* st, int c, ResultSet& result)
 {
-    const int type = sqlite3_column_type(st, c);
-    switch (type) {
+    Cell& cell = result.appendCell();
+    switch (sqlite3_column_type(st, c)) {
     case SQLITE_NULL:
-        return QVariant();
+        break;
     case SQLITE_INTEGER:
-        if (kind == ColumnKind::Integer) return QVariant(qlonglong(sqlite3_column_int64(st, c)));
-        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return QString::number(sqlite3_column_int64(st, c));
-        return QVariant(double(sqlite3_column_int64(st, c)));
+        cell.type = Cell::Integer;
+        cell.integer = sqlite3_column_int64(st, c);
+        break;
     case SQLITE_FLOAT:
-        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return engine::numberText(sqlite3_column_double(st, c));
-        return QVariant(sqlite3_column_double(st, c));
+        cell.type = Cell::Float;
+        cell.number = sqlite3_column_double(st, c);
+        break;
     case SQLITE_TEXT: {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-        if (kind == ColumnKind::DateTime) {
-            QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
-            if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (dt.isValid()) return dt;
-        }
-        return text;
+        cell.type = Cell::Text;
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        result.storeBytes(cell, text, size_t(sqlite3_column_bytes(st, c)));
+        break;
     }
-    default:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    default: {
+        cell.type = Cell::Blob;
+        const char* blob = static_cast<const char*>(sqlite3_column_blob(st, c));
+        result.storeBytes(cell, blob, size_t(sqlite3_column_bytes(st, c)));
+        break;
+    }
     }
 }
 
 }  // namespace
+
+namespace {
+
+// Freed chunks kept for the next result; bounded so that a closed list gives its memory back.
+struct ChunkPool {
+    static constexpr size_t kMaxKept = 64;
+    std::mutex mutex;
+    std::vector<char*> free;
+    ~ChunkPool()
+    {
+        for (char* c : free) delete[] c;
+    }
+};
+
+ChunkPool& pool()
+{
+    static ChunkPool p;
+    return p;
+}
+
+}  // namespace
+
+ResultSet::Chunk ResultSet::newChunk(size_t bytes)
+{
+    if (bytes == kChunkBytes) {
+        ChunkPool& p = pool();
+        std::lock_guard lock(p.mutex);
+        if (!p.free.empty()) {
+            char* chunk = p.free.back();
+            p.free.pop_back();
+            return Chunk(chunk);
+        }
+    }
+    // Oversized chunks (one long text or picture) are never pooled.
+    return Chunk(new char[bytes], ChunkDeleter{bytes == kChunkBytes});
+}
+
+void ResultSet::ChunkDeleter::operator()(char* chunk) const
+{
+    if (pooled) {
+        ChunkPool& p = pool();
+        std::lock_guard lock(p.mutex);
+        if (p.free.size() < ChunkPool::kMaxKept) {
+            p.free.push_back(chunk);
+            return;
+        }
+    }
+    delete[] chunk;
+}
+
+ResultSet::~ResultSet() = default;
+
+Cell& ResultSet::appendCell()
+{
+    const size_t slot = cellCount_ % kCellsPerChunk;
+    if (slot == 0) cellChunks_.push_back(newChunk(kChunkBytes));
+    ++cellCount_;
+    Cell* cell = reinterpret_cast<Cell*>(cellChunks_.back().get()) + slot;
+    *cell = Cell{};
+    return *cell;
+}
+
+void ResultSet::storeBytes(Cell& cell, const char* data, size_t length)
+{
+    if (byteChunks_.empty() || bytesUsed_ + length > kChunkBytes) {
+        byteChunks_.push_back(newChunk(std::max(length, kChunkBytes)));
+        bytesUsed_ = 0;
+    }
+    cell.chunk = quint32(byteChunks_.size() - 1);
+    cell.bytes = {quint32(bytesUsed_), quint32(length)};
+    if (length) memcpy(byteChunks_.back().get() + bytesUsed_, data, length);
+    bytesUsed_ += length;
+}
+
+QVariant ResultSet::at(int row, int column) const
+{
+    const size_t index = size_t(row) * size_t(columns.size()) + size_t(column);
+    const Cell& cell = reinterpret_cast<const Cell*>(cellChunks_[index / kCellsPerChunk].get())[index % kCellsPerChunk];
+    const char* bytes = cell.type >= Cell::Text ? byteChunks_[cell.chunk].get() + cell.bytes.offset : nullptr;
+    const ColumnKind kind = kinds[size_t(column)];
+    switch (cell.type) {
+    case Cell::Null:
+        return QVariant();
+    case Cell::Integer:
+        if (kind == ColumnKind::Integer) return QVariant(qlonglong(cell.integer));
+        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return QString::number(cell.integer);
+        return QVariant(double(cell.integer));
+    case Cell::Float:
+        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return engine::numberText(cell.number);
+        return QVariant(cell.number);
+    case Cell::Text: {
+        const QString text = QString::fromUtf8(bytes, cell.bytes.length);
+        if (kind == ColumnKind::DateTime) {
+            QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
+            if (dt.isValid()) return dt;
+        }
+        return text;
+    }
+    case Cell::Blob:
+        return QByteArray(bytes, cell.bytes.length);
+    }
+    return QVariant();
+}
 
 ResultSet Statement::query()
 {
@@ -199,7 +308,7 @@ ResultSet Statement::query()
                     if (result.kinds[size_t(c)] == ColumnKind::Unknown) result.kinds[size_t(c)] = kindOfValue(st, c);
                 first = false;
             }
-            for (int c = 0; c < columns; ++c) result.cells.push_back(readCell(st, c, result.kinds[size_t(c)]));
+            for (int c = 0; c < columns; ++c) readCell(st, c, result);
         }
         if (rc != SQLITE_DONE) impl_->connection->fail(rc);
     });

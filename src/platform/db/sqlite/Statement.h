@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -15,12 +16,57 @@ class Connection;
 // from, or, for an expression, the type of its first non-null value.
 enum class ColumnKind { Unknown, Text, Float, Integer, DateTime, Memo, Blob };
 
+// One value of a result, kept compactly: text and blobs live in the result's byte chunks and become
+// QString/QByteArray only when somebody reads them (a grid reads only the rows it paints).
+struct Cell {
+    enum Type : quint8 { Null, Integer, Float, Text, Blob } type;
+    quint32 chunk;   // Text, Blob: which byte chunk holds the bytes
+    union {
+        double number;
+        qint64 integer;
+        struct {
+            quint32 offset;
+            quint32 length;
+        } bytes;
+    };
+};
+
+// The rows of a result, in chunks of fixed size: a large result is never copied while it grows,
+// and chunks go back to a small process-wide pool when the result goes away, so reopening a large
+// list (a title click, a filter) reuses memory instead of asking the system for fresh pages.
 struct ResultSet {
+    static constexpr size_t kChunkBytes = 1 << 20;
+    static constexpr size_t kCellsPerChunk = kChunkBytes / sizeof(Cell);
+
+    ResultSet() = default;
+    ResultSet(ResultSet&&) = default;
+    ResultSet& operator=(ResultSet&&) = default;
+    ~ResultSet();
+
     QStringList columns;
     std::vector<ColumnKind> kinds;
-    std::vector<QVariant> cells;   // row-major: row r, column c at r * columns.size() + c
-    int rowCount() const { return columns.isEmpty() ? 0 : int(cells.size() / size_t(columns.size())); }
-    const QVariant& at(int row, int column) const { return cells[size_t(row) * size_t(columns.size()) + size_t(column)]; }
+
+    int rowCount() const { return columns.isEmpty() ? 0 : int(cellCount_ / size_t(columns.size())); }
+    // The value as the datasets see it: numbers as double (qlonglong for integer columns), text as
+    // QString, dates as QDateTime, blobs as QByteArray, Null as an invalid QVariant.
+    QVariant at(int row, int column) const;
+
+    Cell& appendCell();
+    // Copies bytes in and records where they are.
+    void storeBytes(Cell& cell, const char* data, size_t length);
+
+private:
+    struct ChunkDeleter {
+        bool pooled = true;   // chunks of the standard size go back to the pool
+        void operator()(char* chunk) const;
+    };
+    using Chunk = std::unique_ptr<char[], ChunkDeleter>;
+    static Chunk newChunk(size_t bytes);
+
+    std::vector<Chunk> cellChunks_;
+    size_t cellCount_ = 0;
+    std::vector<Chunk> byteChunks_;
+    size_t bytesUsed_ = 0;   // in the last byte chunk
 };
 
 class Statement {
