@@ -1,0 +1,151 @@
+// The data grid: rows and titles from the dataset, the current row in step with the dataset both
+// ways, title clicks and double clicks, and a large result opened without reading it all.
+#include "DataFixture.h"
+
+#include "ui/TDBGrid.h"
+
+#include "db/Exceptions.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+
+namespace {
+
+class Grid : public DataTest {
+protected:
+    Grid()
+    {
+        grid = add(new ui::TDBGrid(&form, "DBGrid1"));
+        grid->SetColumns({{"ID", "Código"},
+                          {"CODIGO", "Classificação", 69, Qt::AlignHCenter},
+                          {"ALIQUOTA", "% Alíquota", 80, Qt::AlignHCenter},
+                          {"DESCRICAO", "Descrição", 300}});
+        grid->SetDataSource(&ds);
+        form.resize(600, 300);
+        activate(&form);
+    }
+    QString cell(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
+    QPoint cellCentre(int row, int column) const { return grid->visualRect(grid->model()->index(row, column)).center(); }
+    void clickTitle(int column)
+    {
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + 5, 5));
+    }
+    ui::TDBGrid* grid;
+};
+
+TEST_F(Grid, ShowsTheRowsWithTitlesWidthsAndFormats)
+{
+    q.AfterOpen = [](db::TQuery& query) { query.FieldByName("ALIQUOTA").SetDisplayFormat("##0.00"); };
+    q.Close();
+    q.Open();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "1");
+    EXPECT_EQ(cell(0, 1), "0101");
+    EXPECT_EQ(cell(0, 2), "1234,50");
+    EXPECT_EQ(cell(1, 2), "");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Classificação");
+    EXPECT_EQ(grid->columnWidth(0), 64);
+    EXPECT_EQ(grid->columnWidth(1), 69);
+    EXPECT_EQ(grid->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+}
+
+TEST_F(Grid, WithoutColumnsEveryFieldIsAColumn)
+{
+    grid->SetColumns({});
+    ASSERT_EQ(grid->model()->columnCount(), q.FieldCount());
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), q.Fields(1).FieldName());
+}
+
+TEST_F(Grid, TheCurrentRowFollowsTheDatasetAndTheDatasetFollowsTheUser)
+{
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    q.Next();
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Vertical).toString(), "▶");
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), "");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
+    EXPECT_EQ(q.RecNo(), 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(q.RecNo(), 2);
+}
+
+TEST_F(Grid, ARowChangeThatTheRecordRefusesLeavesTheGridOnTheRecord)
+{
+    q.BeforePost = [](db::TQuery&) { ui::Abort(); };
+    q.Edit();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(q.State(), db::TDataSetState::Edit);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
+TEST_F(Grid, EditedValuesAndNewRowsShowAtOnce)
+{
+    q.Edit();
+    q.FieldByName("CODIGO").SetAsString("0199");
+    EXPECT_EQ(cell(0, 1), "0199");
+    q.Post();
+    q.Append();
+    q.FieldByName("CODIGO").SetAsString("0303");
+    q.Post();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(cell(2, 1), "0303");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    q.Close();
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+TEST_F(Grid, TitleClickAndDoubleClickReachTheirHandlers)
+{
+    QStringList events;
+    grid->OnTitleClick = [&](const ui::TColumn& column) { events << "title:" + column.FieldName; };
+    grid->OnDblClick = [&](QObject* sender) { events << "double:" + sender->objectName() + ":" + q.FieldByName("ID").AsString(); };
+    clickTitle(1);
+    clickTitle(3);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+    EXPECT_EQ(events, QStringList({"title:CODIGO", "title:DESCRICAO", "double:DBGrid1:2"}));
+}
+
+TEST_F(Grid, AnErrorInATitleClickReachesTheApplicationHandler)
+{
+    grid->OnTitleClick = [](const ui::TColumn&) { throw db::EDatabaseError("ORA-00904: identificador inválido"); };
+    clickTitle(0);
+    EXPECT_EQ(dialogs.texts(), QStringList{"ORA-00904: identificador inválido"});
+}
+
+TEST_F(Grid, SelectedIndexIsTheCurrentColumn)
+{
+    grid->SetSelectedIndex(2);
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    EXPECT_EQ(q.RecNo(), 1);
+    grid->SetSelectedIndex(9);   // no such column: stays
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+}
+
+TEST_F(Grid, AHundredThousandRowsOpenAtOnce)
+{
+    t.connection->execNative(
+        "INSERT INTO \"t\"(id, codigo, descricao) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 100002)"
+        " SELECT i, printf('%08d', i), 'Descrição ' || i FROM n");
+    q.Close();
+    grid->SetDataSource(nullptr);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 100002);
+    QElapsedTimer clock;
+    clock.start();
+    grid->SetDataSource(&ds);
+    q.Last();
+    grid->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(grid->currentIndex().row(), 100001);
+    EXPECT_EQ(cell(100001, 1), "00100002");
+}
+
+}  // namespace
