@@ -38,6 +38,10 @@ TForm::TForm(QObject* owner, const QString& name) : QDialog(ownerWidget(owner))
 {
     setObjectName(name);
     setWindowTitle(name);
+    // The screens were laid out in pixels for an 8-point font at 96 dots per inch.
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
     if (owner && !owner->isWidgetType())
         connect(owner, &QObject::destroyed, this, [this] { delete this; });
     qApp->installEventFilter(this);
@@ -54,7 +58,6 @@ void TForm::setVisible(bool visible)
         if (OnShow) OnShow(this);
         if (!centred_) {
             centred_ = true;
-            adjustSize();
             const QRect screenArea = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
             move(screenArea.center() - QPoint(width() / 2, height() / 2));
         }
