@@ -517,6 +517,9 @@ private:
                                double(cfop), f.cst, f.pis, f.cofins, f.nature,
                                chance(30) ? QVariant(double(1 + pick(int(kObservations.size())))) : QVariant()});
             }
+            if (n % 50 == 13 && !cfopIn_.isEmpty())   // purchases credit PIS/COFINS
+                pc.row({double(conn_.nextValue(QStringLiteral("kelba_fis.sq_classificacao_fiscal_pc"))), id,
+                        double(oneOf(cfopIn_)), QStringLiteral("50"), 1.65, 7.6, QVariant(), QVariant()});
             if (n % 30 == 11) {   // per customer
                 const PisCofins t = pisCofins(false);
                 perCustomer.row({double(conn_.nextValue(QStringLiteral("kelba_fis.sq_cf_cliente"))), id,
