@@ -4,6 +4,7 @@
 #include "TApplication.h"
 #include "TcxStyleRepository.h"
 
+#include <algorithm>
 #include <QHeaderView>
 #include <QTimer>
 

@@ -54,7 +54,7 @@ private:
 
     DBGridModel* model_;
     db::TDataSource* source_ = nullptr;
-    bool readOnly_ = true;
+    bool readOnly_ = false;
     bool following_ = false;   // moving the view to the dataset's record: not a user's choice
 };
 

@@ -2,6 +2,7 @@
 
 #include "TApplication.h"
 
+#include <algorithm>
 #include <QLocale>
 
 namespace ui {

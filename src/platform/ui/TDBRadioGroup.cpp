@@ -2,6 +2,7 @@
 
 #include "TApplication.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>

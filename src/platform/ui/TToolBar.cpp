@@ -1,5 +1,6 @@
 #include "TToolBar.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 
 namespace ui {
