@@ -3,6 +3,7 @@
 #include "DataFixture.h"
 
 #include "ui/TDBGrid.h"
+#include "ui/TcxStyleRepository.h"
 
 #include "db/Exceptions.h"
 
@@ -126,6 +127,18 @@ TEST_F(Grid, SelectedIndexIsTheCurrentColumn)
     EXPECT_EQ(q.RecNo(), 1);
     grid->SetSelectedIndex(9);   // no such column: stays
     EXPECT_EQ(grid->SelectedIndex(), 2);
+}
+
+TEST_F(Grid, AStyleSheetPaintsEvenAndOddRowsAndTheSelection)
+{
+    ui::TcxStyleRepository repository(nullptr, "Main_StyleRepository");
+    ui::AddMainStyles(repository);
+    grid->SetStyles(repository.StyleSheet("Default"));
+    EXPECT_EQ(grid->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(241, 240, 237));
+    EXPECT_EQ(grid->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(grid->model()->index(1, 1).data(Qt::FontRole).value<QFont>().pixelSize(), 11);
+    EXPECT_EQ(grid->palette().color(QPalette::Highlight), QColor(10, 36, 106));
+    EXPECT_EQ(grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
 }
 
 TEST_F(Grid, AHundredThousandRowsOpenAtOnce)
