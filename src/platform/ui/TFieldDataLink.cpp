@@ -41,12 +41,6 @@ db::TField* TFieldDataLink::Field() const
     return q && q->Active() && !fieldName_.isEmpty() ? q->FindField(fieldName_) : nullptr;
 }
 
-bool TFieldDataLink::Editing() const
-{
-    db::TQuery* q = DataSet();
-    return q && (q->State() == db::TDataSetState::Edit || q->State() == db::TDataSetState::Insert);
-}
-
 bool TFieldDataLink::Edit()
 {
     db::TQuery* q = DataSet();

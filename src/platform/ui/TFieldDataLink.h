@@ -26,7 +26,6 @@ public:
     db::TQuery* DataSet() const;
     // The bound field of the open dataset; null when closed or when it has no such field.
     db::TField* Field() const;
-    bool Editing() const;
 
     // Puts the dataset in edit state when it is browsing; false when it is not open.
     bool Edit();
