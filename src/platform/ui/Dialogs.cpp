@@ -12,13 +12,13 @@ namespace ui {
 namespace {
 DialogService* installed = nullptr;
 
-struct ButtonSpec {
+struct DialogButton {
     TMsgDlgBtn button;
     const char* text;
     QMessageBox::ButtonRole role;
     int result;
 };
-const ButtonSpec buttonSpecs[] = {
+const DialogButton dialogButtons[] = {
     {mbYes, "Sim", QMessageBox::YesRole, mrYes},
     {mbNo, "Não", QMessageBox::NoRole, mrNo},
     {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
@@ -38,10 +38,10 @@ int QtDialogs::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButton
     }
     box.setText(Msg);
     QHash<QAbstractButton*, int> results;
-    for (const ButtonSpec& spec : buttonSpecs) {
-        if (!(Buttons & spec.button)) continue;
-        QPushButton* b = box.addButton(QString::fromUtf8(spec.text), spec.role);
-        results.insert(b, spec.result);
+    for (const DialogButton& kind : dialogButtons) {
+        if (!(Buttons & kind.button)) continue;
+        QPushButton* b = box.addButton(QString::fromUtf8(kind.text), kind.role);
+        results.insert(b, kind.result);
         if (!box.defaultButton()) box.setDefaultButton(b);
     }
     box.exec();
