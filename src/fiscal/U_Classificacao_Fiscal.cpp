@@ -1,0 +1,219 @@
+#include "U_Classificacao_Fiscal.h"
+
+#include "db/TDataSource.h"
+#include "db/TQuery.h"
+#include "db/TUpdateSQL.h"
+#include "host/RotinasBanco.h"
+#include "host/U_Datamodule_Library.h"
+#include "ui/Dialogs.h"
+#include "ui/TApplication.h"
+#include "ui/TDBGrid.h"
+#include "ui/TToolBar.h"
+#include "ui/TcxStyleRepository.h"
+#include "ui/TsiLang.h"
+
+#include <QLayout>
+
+TF_Classificacao_Fiscal* F_Classificacao_Fiscal = nullptr;
+
+namespace {
+
+// The columns of KELBA_FIS.CLASSIFICACAO_FISCAL in the order the insert names them.
+const QStringList kColumns{
+    "ID_CLASSIFICACAO_FISCAL",     "DESCRICAO",                     "CODIGO_CLASSIFICACAO",        "DESCRICAO_SIF",
+    "CODIGO_NCM",                  "CODIGO_TIPO_TRIBUTACAO",        "ALIQUOTA_IPI",                "CODIGO_SITUACAO_IPI",
+    "ISENCAO_PIS_COFINS",          "CREDITO_PRESUMIDO_PIS_COFINS",  "CODIGO_SITUACAO_PIS_COFINS",  "ALIQUOTA_PIS",
+    "ALIQUOTA_COFINS",             "ID_NATUREZA_RECEITA_PIS_COFINS", "ISENCAO_PIS_COFINS_FISICA",  "CREDITO_PRESUMIDO_PC_FISICA",
+    "CODIGO_SITUACAO_PC_FISICA",   "ALIQUOTA_PIS_FISICA",           "ALIQUOTA_COFINS_FISICA",      "ID_NATUREZA_RECEITA_PC_FISICA",
+    "ID_OBSERVACAO_PIS_COFINS",    "ID_OBSERVACAO_PC_FISICA",       "METODO_AJUSTE_PIS_COFINS_A",  "METODO_AJUSTE_PIS_COFINS_B",
+    "METODO_AJUSTE_PIS_COFINS_C",  "CODIGO_CEST",                   "UNIDADE_TRIBUTAVEL",          "CODIGO_IBGE",
+    "DESCRICAO_IBGE",              "UNIDADE_MEDIDA_IBGE",           "INICIO_VIGENCIA",             "FIM_VIGENCIA",
+    "POSSUI_EXCECAO_REGRA_DIFAL",  "FORMA_CALCULO_DIFAL"};
+
+QStringList mainStatement()
+{
+    return {
+        "SELECT /*PRG #1500*/ TMP.*",
+        "  FROM (SELECT /*PRG #1500*/ C.*,",
+        "               NRPC.CODIGO_NATUREZA_RECEITA,",
+        "               NRPC.DESCRICAO DESC_NATUREZA_RECEITA_PC,",
+        "               NRPF.CODIGO_NATUREZA_RECEITA CODIGO_NATUREZA_RECEITA_FISICA,",
+        "               NRPF.DESCRICAO DESC_NAT_RECEITA_PC_FISICA,",
+        "               S.DESCRICAO DESCRICAO_SITUACAO_IPI,",
+        "               TPC.DESCRICAO DESCRICAO_PIS_COFINS,",
+        "               SPCF.DESCRICAO DESCRICAO_PIS_COFINS_FISICA,",
+        "               SUBSTR(C.DESCRICAO, 1, 255) DESCRICAO_REDUZIDA,",
+        "               SUBSTR(OBS.OBSERVACAO, 1, 255) DESC_OBSERVACAO_PIS_COFINS,",
+        "               SUBSTR(OBSF.OBSERVACAO, 1, 255) DESC_OBSERVACAO_PC_FISICA",
+        "          FROM KELBA_FIS.CLASSIFICACAO_FISCAL C",
+        "          LEFT JOIN KELBA_FIS.NATUREZA_RECEITA_PIS_COFINS NRPC",
+        "            ON NRPC.ID_NATUREZA_RECEITA_PIS_COFINS = C.ID_NATUREZA_RECEITA_PIS_COFINS",
+        "          LEFT JOIN KELBA_FIS.NATUREZA_RECEITA_PIS_COFINS NRPF",
+        "            ON NRPF.ID_NATUREZA_RECEITA_PIS_COFINS = C.ID_NATUREZA_RECEITA_PC_FISICA",
+        "          LEFT JOIN KELBA_FIS.SITUACAO_TRIBUTARIA_IPI S ON S.CODIGO_SITUACAO_IPI = C.CODIGO_SITUACAO_IPI",
+        "          LEFT JOIN KELBA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS TPC",
+        "            ON TPC.CODIGO_SITUACAO_PIS_COFINS = C.CODIGO_SITUACAO_PIS_COFINS",
+        "          LEFT JOIN KELBA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SPCF",
+        "            ON SPCF.CODIGO_SITUACAO_PIS_COFINS = C.CODIGO_SITUACAO_PC_FISICA",
+        "          LEFT JOIN KELBA_FIS.OBSERVACAO_PIS_COFINS OBS ON OBS.ID_OBSERVACAO_PIS_COFINS = C.ID_OBSERVACAO_PIS_COFINS",
+        "          LEFT JOIN KELBA_FIS.OBSERVACAO_PIS_COFINS OBSF ON OBSF.ID_OBSERVACAO_PIS_COFINS = C.ID_OBSERVACAO_PC_FISICA",
+        "         ORDER BY C.ID_CLASSIFICACAO_FISCAL, C.CODIGO_CLASSIFICACAO, C.CODIGO_NCM) TMP"};
+}
+
+QString modifyStatement()
+{
+    QStringList sets;
+    for (const QString& c : kColumns) sets << QStringLiteral("       %1 = :%1").arg(c);
+    return QStringLiteral("update /*PRG #1500*/ KELBA_FIS.CLASSIFICACAO_FISCAL\r\n   set ") + sets.join(QStringLiteral(",\r\n")).trimmed() +
+           QStringLiteral("\r\n where ID_CLASSIFICACAO_FISCAL = :OLD_ID_CLASSIFICACAO_FISCAL");
+}
+
+QString insertStatement()
+{
+    QStringList binds;
+    for (const QString& c : kColumns) binds << QLatin1Char(':') + c;
+    return QStringLiteral("insert /*PRG #1500*/ into KELBA_FIS.CLASSIFICACAO_FISCAL\r\n  (") + kColumns.join(QStringLiteral(", ")) +
+           QStringLiteral(")\r\nvalues\r\n  (") + binds.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+// Shows a save check's message and ends the post silently.
+[[noreturn]] void refuse(const QString& message, ui::TMsgDlgType type = ui::mtError)
+{
+    ui::MessageDlg(message, type, ui::mbOK);
+    ui::Abort();
+}
+
+// The PIS/COFINS situation a revenue nature belongs to, as text; empty when the nature is gone.
+QString situacaoDaNatureza(const QVariant& idNatureza)
+{
+    db::TQuery q(nullptr, QStringLiteral("Q_Natureza"));
+    q.SQL().Add(QStringLiteral("select /*PRG #1500*/ n.codigo_situacao_pis_cofins from kelba_fis.natureza_receita_pis_cofins n"));
+    q.SQL().Add(QStringLiteral(" where n.id_natureza_receita_pis_cofins = :id_natureza_receita_pis_cofins"));
+    q.ParamByName(QStringLiteral("id_natureza_receita_pis_cofins")).SetAsFloat(idNatureza.toDouble());
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+}  // namespace
+
+TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Classificacao_Fiscal"))
+{
+    setWindowTitle(QStringLiteral("Classificação Fiscal - Tabela TIPI"));
+    resize(882, 411);
+
+    Q_Classificacao_Fiscal = new db::TQuery(this, QStringLiteral("Q_Classificacao_Fiscal"));
+    Q_Classificacao_Fiscal->DatabaseName = QStringLiteral("Data_Base");
+    Q_Classificacao_Fiscal->SQL().SetLines(mainStatement());
+    Q_Classificacao_Fiscal->CachedUpdates = true;
+    Upd_Classificacao_Fiscal = new db::TUpdateSQL(this, QStringLiteral("Upd_Classificacao_Fiscal"));
+    Upd_Classificacao_Fiscal->ModifySQL.SetText(modifyStatement());
+    Upd_Classificacao_Fiscal->InsertSQL.SetText(insertStatement());
+    Upd_Classificacao_Fiscal->DeleteSQL.SetText(QStringLiteral(
+        "delete /*PRG #1500*/ from KELBA_FIS.CLASSIFICACAO_FISCAL\r\n where ID_CLASSIFICACAO_FISCAL = :OLD_ID_CLASSIFICACAO_FISCAL"));
+    Q_Classificacao_Fiscal->UpdateObject = Upd_Classificacao_Fiscal;
+    Q_Classificacao_Fiscal->AfterOpen = [this](db::TQuery& q) { Q_Classificacao_FiscalAfterOpen(q); };
+    Q_Classificacao_Fiscal->AfterInsert = [this](db::TQuery& q) { Q_Classificacao_FiscalAfterInsert(q); };
+    Q_Classificacao_Fiscal->BeforePost = [this](db::TQuery& q) { Q_Classificacao_FiscalBeforePost(q); };
+
+    DS_Classificacao_Fiscal = new db::TDataSource(this, QStringLiteral("DS_Classificacao_Fiscal"));
+    DS_Classificacao_Fiscal->SetDataSet(Q_Classificacao_Fiscal);
+
+    DBGrid1 = new ui::TDBGrid(ClientArea(), QStringLiteral("DBGrid1"));
+    ClientArea()->layout()->addWidget(DBGrid1);
+    DBGrid1->SetDataSource(DS_Classificacao_Fiscal);
+    DBGrid1->SetColumns({{"ID_CLASSIFICACAO_FISCAL", QStringLiteral("Código"), 64, Qt::AlignCenter},
+                         {"CODIGO_CLASSIFICACAO", QStringLiteral("Classificação"), 69, Qt::AlignCenter},
+                         {"CODIGO_NCM", QStringLiteral("NCM"), 80, Qt::AlignCenter},
+                         {"DESCRICAO_REDUZIDA", QStringLiteral("Descrição"), 541, Qt::AlignCenter},
+                         {"CODIGO_CEST", QStringLiteral("Código CEST"), 86, Qt::AlignCenter}});
+    if (DataModule_Library) DBGrid1->SetStyles(DataModule_Library->Main_StyleRepository->StyleSheet(QStringLiteral("Default")));
+    DBGrid1->OnTitleClick = [this](const ui::TColumn& column) { OnCliqueTitulo(DBGrid1, column); };
+    Grid = DBGrid1;
+
+    ToolButton5->setVisible(false);
+    B_Print->setVisible(false);
+    ToolButton6->setVisible(false);
+    B_FundoCombatePobreza = ToolBar1->AddButton(
+        QStringLiteral("B_FundoCombatePobreza"), QStringLiteral("FCP - Fundo Combate Pobreza"),
+        QStringLiteral("Insere os registros referentes ao Fundo de Combate a Pobreza por faixa de Código de Classificação"));
+    btnCEST = ToolBar1->AddButton(QStringLiteral("btnCEST"), QStringLiteral("CEST"), QStringLiteral("Corrigir Códigos CEST Divergentes"));
+    btnNCM = ToolBar1->AddButton(QStringLiteral("btnNCM"), QStringLiteral("NCM"), QStringLiteral("Atualizar tabela de NCM"));
+    ToolButton3 = ToolBar1->AddDivider(QStringLiteral("ToolButton3"));
+    // The three tools and the detail editor join the screen as they are built; until then their
+    // commands are shown but unavailable rather than doing nothing.
+    for (ui::TToolButton* tool : {B_FundoCombatePobreza, btnCEST, btnNCM}) tool->setEnabled(false);
+
+    MainTable = Q_Classificacao_Fiscal;
+
+    if (DataModule_Library)
+        siLang_F_Classificacao_Fiscal = new ui::TsiLang(
+            this, QStringLiteral("siLang_F_Classificacao_Fiscal"), DataModule_Library->siLangDispatcher_Main,
+            {{"F_Classificacao_Fiscal", ui::TsiLang::Caption,
+              {"Classificação Fiscal - Tabela TIPI", "Clasificación Fiscal - Tabla TIPI", "Tax Classification - TIPI Table"}},
+             {"B_Novo", ui::TsiLang::Caption, {"&Novo", "&Nuevo", "&New"}},
+             {"B_Exclui", ui::TsiLang::Caption, {"&Exclui", "&Elimina", "&Delete"}},
+             {"B_Filtro", ui::TsiLang::Caption, {"&Filtro", "&Filtro", "&Filter"}},
+             {"B_Sair", ui::TsiLang::Caption, {"&Sair", "&Salir", "E&xit"}},
+             {"B_Novo", ui::TsiLang::Hint, {"Cria um novo registro", "Crea un nuevo registro", "Creates a new record"}},
+             {"B_Altera", ui::TsiLang::Hint, {"Altera o registro corrente", "Modifica el registro actual", "Changes the current record"}},
+             {"B_Exclui", ui::TsiLang::Hint, {"Exclui o registro corrente", "Elimina el registro actual", "Deletes the current record"}},
+             {"B_Sair", ui::TsiLang::Hint, {"Fechar a tela", "Cerrar la pantalla", "Close the screen"}},
+             {"btnCEST", ui::TsiLang::Hint,
+              {"Corrigir Códigos CEST Divergentes", "Corregir Códigos CEST Divergentes", "Fix divergent CEST codes"}},
+             {"btnNCM", ui::TsiLang::Hint, {"Atualizar tabela de NCM", "Actualizar tabla de NCM", "Update the NCM table"}}});
+    else
+        siLang_F_Classificacao_Fiscal = nullptr;
+}
+
+TF_Classificacao_Fiscal::~TF_Classificacao_Fiscal()
+{
+    if (F_Classificacao_Fiscal == this) F_Classificacao_Fiscal = nullptr;
+}
+
+void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterOpen(db::TQuery& DataSet)
+{
+    for (const char* name : {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "ALIQUOTA_PIS_FISICA", "ALIQUOTA_COFINS_FISICA"})
+        DataSet.FieldByName(QString::fromLatin1(name)).SetDisplayFormat(QStringLiteral("##0.00"));
+}
+
+void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterInsert(db::TQuery& DataSet)
+{
+    DataSet.FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).SetAsFloat(ProximaSequencia(QStringLiteral("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL")));
+    DataSet.FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).SetAsFloat(1);
+    for (const char* flag : {"ISENCAO_PIS_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "CREDITO_PRESUMIDO_PC_FISICA", "ISENCAO_PIS_COFINS_FISICA",
+                             "METODO_AJUSTE_PIS_COFINS_A", "METODO_AJUSTE_PIS_COFINS_B", "METODO_AJUSTE_PIS_COFINS_C",
+                             "POSSUI_EXCECAO_REGRA_DIFAL"})
+        DataSet.FieldByName(QString::fromLatin1(flag)).SetAsFloat(0);
+    DataSet.FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).SetAsString(QStringLiteral("U"));
+}
+
+void TF_Classificacao_Fiscal::Q_Classificacao_FiscalBeforePost(db::TQuery& DataSet)
+{
+    db::TField& ncm = DataSet.FieldByName(QStringLiteral("CODIGO_NCM"));
+    if (ncm.IsNull()) refuse(QStringLiteral("Por favor informe o código NCM da Classificação Fiscal!"));
+    const qsizetype ncmDigits = ApenasDigitos(ncm.AsString()).size();
+    if (ncmDigits != 8 && ncmDigits != 2) refuse(QStringLiteral("Código NCM inválido, é necessário informar 8 ou 2 digitos!"));
+
+    db::TField& cest = DataSet.FieldByName(QStringLiteral("CODIGO_CEST"));
+    if (!cest.AsString().isEmpty() && ApenasDigitos(cest.AsString()).size() != 7)
+        refuse(QStringLiteral("Código CEST inválido, é necessário informar 7 digitos!"));
+
+    DataSet.FieldByName(QStringLiteral("DESCRICAO_REDUZIDA")).SetAsString(DataSet.FieldByName(QStringLiteral("DESCRICAO")).AsString().left(255));
+
+    db::TField& natureza = DataSet.FieldByName(QStringLiteral("ID_NATUREZA_RECEITA_PIS_COFINS"));
+    if (!natureza.IsNull() &&
+        situacaoDaNatureza(natureza.AsVariant()) != DataSet.FieldByName(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString())
+        refuse(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de PIS/COFINS "
+                              "informada. Por favor Verifique"));
+
+    db::TField& naturezaFisica = DataSet.FieldByName(QStringLiteral("ID_NATUREZA_RECEITA_PC_FISICA"));
+    if (!naturezaFisica.IsNull() &&
+        situacaoDaNatureza(naturezaFisica.AsVariant()) != DataSet.FieldByName(QStringLiteral("CODIGO_SITUACAO_PC_FISICA")).AsString())
+        refuse(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de "
+                              "PIS/COFINS(Consumidor Final/Pessoa Física) informada. Por favor Verifique"));
+
+    const db::TField& inicio = DataSet.FieldByName(QStringLiteral("INICIO_VIGENCIA"));
+    const db::TField& fim = DataSet.FieldByName(QStringLiteral("FIM_VIGENCIA"));
+    if (!inicio.IsNull() && !fim.IsNull() && fim.AsDateTime() < inicio.AsDateTime())
+        refuse(QStringLiteral("ATENÇÃO: Data de vigência inicial maior que a data de vigência final. Por favor Verifique"));
+}

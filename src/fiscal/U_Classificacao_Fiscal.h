@@ -1,0 +1,37 @@
+#pragma once
+// The classification list ("Classificação Fiscal - Tabela TIPI"): every classification of the TIPI
+// table, with the defaults of a new classification and the checks of one about to be saved.
+#include "forms/C_EntryGrid2.h"
+
+namespace db {
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+}  // namespace db
+namespace ui {
+class TsiLang;
+}
+
+class TF_Classificacao_Fiscal : public TF_EntryGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Classificacao_Fiscal(QObject* owner);
+    ~TF_Classificacao_Fiscal() override;
+
+    ui::TDBGrid* DBGrid1;
+    db::TDataSource* DS_Classificacao_Fiscal;
+    db::TQuery* Q_Classificacao_Fiscal;
+    db::TUpdateSQL* Upd_Classificacao_Fiscal;
+    ui::TToolButton* B_FundoCombatePobreza;
+    ui::TToolButton* btnCEST;
+    ui::TToolButton* btnNCM;
+    ui::TToolButton* ToolButton3;
+    ui::TsiLang* siLang_F_Classificacao_Fiscal;
+
+    void Q_Classificacao_FiscalAfterInsert(db::TQuery& DataSet);
+    void Q_Classificacao_FiscalBeforePost(db::TQuery& DataSet);
+    void Q_Classificacao_FiscalAfterOpen(db::TQuery& DataSet);
+};
+
+// The list form created last by the entry point; the editors and tools reach its query through it.
+extern TF_Classificacao_Fiscal* F_Classificacao_Fiscal;

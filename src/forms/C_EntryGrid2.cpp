@@ -1,0 +1,199 @@
+#include "C_EntryGrid2.h"
+
+#include "db/TDataSource.h"
+#include "db/TQuery.h"
+#include "db/TUpdateSQL.h"
+#include "ui/TApplication.h"
+#include "ui/TCursorGuard.h"
+#include "ui/TDBGrid.h"
+#include "ui/TMenuItem.h"
+#include "ui/TPopupMenu.h"
+#include "ui/TToolBar.h"
+#include "ui/TToolBarPanel.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOrderMarker = QStringLiteral("/* Clausula ORDER BY */");
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Rewrites the query's statement to order by the column (wrapping it once as a sub-select) and
+// opens it again; returns the quoted name.
+QString orderBy(db::TQuery* query, const QString& fieldName, bool alternating)
+{
+    ui::TCursorGuard hourglass;
+    const QString quoted = quotedName(fieldName);
+    QString text = query->SQL().Text();
+    QString direction;
+    if (alternating)
+        direction = text.contains(QStringLiteral("ORDER BY ") + quoted + QStringLiteral(" ASC /* ORDER ASC */"))
+                        ? QStringLiteral(" DESC /* ORDER DESC */")
+                        : QStringLiteral(" ASC /* ORDER ASC */");
+    const qsizetype marker = text.indexOf(kOrderMarker);
+    if (marker >= 0) text = text.left(marker);
+    else text = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X");
+    query->SQL().SetText(text);
+    query->SQL().Add(kOrderMarker);
+    query->SQL().Add(QStringLiteral("ORDER BY ") + quoted + direction);
+    query->Open();
+    return quoted;
+}
+
+db::TQuery* queryOf(ui::TDBGrid* grid)
+{
+    return grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+}
+
+}  // namespace
+
+TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(owner, name)
+{
+    setWindowTitle(QStringLiteral("F_EntryGrid2"));
+    resize(630, 341);
+    KeyPreview = true;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel_ToolBar = new ui::TToolBarPanel(this);
+    layout->addWidget(Panel_ToolBar);
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName(QStringLiteral("ClientArea"));
+    auto* clientLayout = new QVBoxLayout(clientArea_);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(clientArea_, 1);
+
+    ToolBar1 = Panel_ToolBar->ToolBar();
+    B_Novo = ToolBar1->AddButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
+    B_Altera = ToolBar1->AddButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"), QStringLiteral("Altera o registro corrente"));
+    B_Exclui = ToolBar1->AddButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"), QStringLiteral("Exclui o registro corrente"));
+    ToolButton5 = ToolBar1->AddDivider(QStringLiteral("ToolButton5"));
+    B_Filtro = ToolBar1->AddButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
+    B_Print = ToolBar1->AddButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"), QStringLiteral("Imprime relatório de conferência"));
+    B_Print->setEnabled(false);
+    ToolButton6 = ToolBar1->AddDivider(QStringLiteral("ToolButton6"));
+    B_Sair = ToolBar1->AddButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+
+    B_Altera->OnClick = [this](QObject* sender) { B_AlteraClick(sender); };
+    B_Exclui->OnClick = [this](QObject* sender) { B_ExcluiClick(sender); };
+    B_Sair->OnClick = [this](QObject* sender) { B_SairClick(sender); };
+    // The filter builder is not part of the module yet: the command stays visible but unavailable.
+    B_Filtro->setEnabled(false);
+
+    PopupMenu1 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu1"));
+    Novo1 = PopupMenu1->Add(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    Altera1 = PopupMenu1->Add(QStringLiteral("Altera1"), QStringLiteral("&Altera"), QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exclui1 = PopupMenu1->Add(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    PopupMenu1->AddSeparator(QStringLiteral("N1"));
+    Filtro1 = PopupMenu1->Add(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    Imprime1 = PopupMenu1->Add(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->AddSeparator(QStringLiteral("N2"));
+    Sair1 = PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    PopupMenu1->AddSeparator(QStringLiteral("N3"));
+    Permisses1 = PopupMenu1->Add(QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
+    Filtro1->setEnabled(false);
+    Imprime1->setEnabled(false);
+    Novo1->OnClick = [this](QObject*) { B_Novo->Click(); };
+    Altera1->OnClick = [this](QObject*) { B_Altera->Click(); };
+    Exclui1->OnClick = [this](QObject*) { B_Exclui->Click(); };
+    Filtro1->OnClick = [this](QObject*) { B_Filtro->Click(); };
+    Imprime1->OnClick = [this](QObject*) { B_Print->Click(); };
+    Sair1->OnClick = [this](QObject*) { B_Sair->Click(); };
+    SetPopupMenu(PopupMenu1);
+
+    OnShow = [this](QObject* sender) { FormShow(sender); };
+    OnKeyPress = [this](QObject* sender, QChar& key) { FormKeyPress(sender, key); };
+}
+
+TF_EntryGrid2::~TF_EntryGrid2()
+{
+    if (MainTable) MainTable->Close();
+}
+
+void TF_EntryGrid2::FormShow(QObject*)
+{
+    if (!MainTableFiltro) MainTableFiltro = MainTable;
+    SQL_INICIAL_Filtro = MainTableFiltro->SQL().Text();
+    ui::Application().ProcessMessages();
+    {
+        db::TQuery permissions(this, QStringLiteral("Q_Permissoes"));
+        permissions.SQL().Add(QStringLiteral("SELECT NVL(kelba.pkg_kelba.get_NO_INSERT,0) NO_INSERT, NVL(kelba.pkg_kelba.get_NO_UPDATE,0) "
+                                             "NO_UPDATE, NVL(kelba.pkg_kelba.get_NO_DELETE,0) NO_DELETE from DUAL"));
+        permissions.Open();
+        NO_Insert = permissions.FieldByName(QStringLiteral("NO_INSERT")).AsFloat() == 1;
+        NO_Update = permissions.FieldByName(QStringLiteral("NO_UPDATE")).AsFloat() == 1;
+        NO_Delete = permissions.FieldByName(QStringLiteral("NO_DELETE")).AsFloat() == 1;
+    }
+    B_Novo->setEnabled(!NO_Insert);
+    B_Exclui->setEnabled(!NO_Delete);
+    B_Altera->setText(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
+    Novo1->setEnabled(B_Novo->isEnabled());
+    Altera1->setEnabled(B_Altera->isEnabled());
+    Exclui1->setEnabled(B_Exclui->isEnabled());
+    MainTable->Open();
+}
+
+void TF_EntryGrid2::FormKeyPress(QObject*, QChar& Key)
+{
+    if (Key != u'\r') return;
+    Key = QChar();
+    SelectNext(ActiveControl(), true);
+}
+
+void TF_EntryGrid2::B_SairClick(QObject*) { Close(); }
+void TF_EntryGrid2::B_AlteraClick(QObject*) {}
+void TF_EntryGrid2::B_ExcluiClick(QObject*) {}
+
+void TF_EntryGrid2::OnCliqueTitulo(ui::TDBGrid* Grid, const ui::TColumn& Column)
+{
+    db::TQuery* query = queryOf(Grid);
+    if (!query) return;
+    const QString quoted = orderBy(query, Column.FieldName, true);
+    if (query == MainTableFiltro) ULTIMO_ORDER_BY_Filtro = quoted;
+}
+
+void OrdenaPorColuna(ui::TDBGrid* Grid, const ui::TColumn& Column)
+{
+    if (db::TQuery* query = queryOf(Grid)) orderBy(query, Column.FieldName, false);
+}
+
+void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
+{
+    db::TUpdateSQL* update = MainTable->UpdateObject;
+    const QString modify = update ? update->ModifySQL.Text() : QString();
+    struct Restore {
+        db::TUpdateSQL* update;
+        QString text;
+        ~Restore()
+        {
+            if (update) update->ModifySQL.SetText(text);
+        }
+    } restore{update, modify};
+
+    db::TQuery fresh(this, QStringLiteral("Q_AtualizaValueFields"));
+    fresh.SQL().Add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" )"));
+    fresh.SQL().Add(QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica"));
+    for (int i = 0; i < fresh.Params().Count(); ++i) {
+        db::TParam& p = fresh.Params().Items(i);
+        if (p.Name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {
+            db::TField& key = MainTable->FieldByName(pChaveUnica);
+            p.SetDataType(key.DataType());
+            p.SetValue(key.AsVariant());
+        } else if (i < MainTable->Params().Count()) {
+            p.SetDataType(MainTable->Params().Items(i).DataType());
+            p.SetValue(MainTable->Params().Items(i).Value());
+        }
+    }
+    fresh.Open();
+    if (fresh.IsEmpty()) return;
+    if (update) update->ModifySQL.SetText(QStringLiteral("UPDATE DUAL SET DUMMY = DUMMY"));
+    MainTable->Edit();
+    for (int i = 0; i < fresh.FieldCount() && i < MainTable->FieldCount(); ++i) MainTable->Fields(i).SetAsVariant(fresh.Fields(i).AsVariant());
+    MainTable->ApplyUpdates();
+    MainTable->CommitUpdates();
+}

@@ -1,0 +1,119 @@
+#include "RotinasBanco.h"
+
+#include "db/Exceptions.h"
+#include "db/TQuery.h"
+
+namespace {
+
+// The letters a to z alone become capitals; accented letters stay as they are.
+QString upperAsciiOnly(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+    return text;
+}
+
+// Trims blanks and control characters at both ends.
+QString trimControls(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32) --end;
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+QDateTime DataHoraServidor()
+{
+    db::TQuery q;
+    q.SQL().Add(QStringLiteral("SELECT SYSDATE ") + QStringLiteral("\"Data\"") + QStringLiteral(" FROM DUAL"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("Data")).AsDateTime();
+}
+
+double ProximaSequencia(const QString& Sequencia)
+{
+    const QString name = trimControls(Sequencia);
+    try {
+        db::TQuery q;
+        q.SQL().Add(QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        q.Open();
+        return q.FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
+    } catch (const std::exception&) {
+        throw db::EDatabaseError(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+    }
+}
+
+QVariant EmpresaAtual()
+{
+    db::TQuery q;
+    q.SQL().Add(QStringLiteral("select KELBA.PKG_KELBA.Get_Empresa EMPRESA from dual"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+}
+
+QString NomeDaEmpresa(double Empresa)
+{
+    if (Empresa <= 0) return QStringLiteral("<Todas>");
+    db::TQuery q;
+    q.SQL().Add(QStringLiteral("select RAZAO_SOCIAL NOME from KELBA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(Empresa);
+    q.Open();
+    if (q.IsEmpty()) return {};
+    return upperAsciiOnly(q.FieldByName(QStringLiteral("NOME")).AsString());
+}
+
+std::unique_ptr<QImage> LogotipoEmpresa()
+{
+    try {
+        db::TQuery q;
+        q.SQL().Add(QStringLiteral("SELECT LOGOTIPO FROM KELBA_FIS.EMPRESA"));
+        q.SQL().Add(QStringLiteral(" WHERE CODIGO_EMPRESA = KELBA.PKG_KELBA.GET_EMPRESA"));
+        q.Open();
+        if (q.IsEmpty() || q.FieldByName(QStringLiteral("LOGOTIPO")).IsNull()) return nullptr;
+        auto image = std::make_unique<QImage>();
+        if (!image->loadFromData(q.FieldByName(QStringLiteral("LOGOTIPO")).AsBytes())) return nullptr;
+        return image;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+QVariant BuscaValor(const QString& Tabela, const QString& Coluna, const QString& ColunaChave, const QString& Condicao,
+                    const QVariant& Valor)
+{
+    db::TQuery q;
+    q.SQL().Add(QStringLiteral("SELECT ") + Coluna + QStringLiteral(" FROM ") + Tabela + QStringLiteral(" WHERE ") + ColunaChave +
+                QStringLiteral(" = :1"));
+    if (!Condicao.isEmpty()) q.SQL().Add(QStringLiteral("AND (") + Condicao + QStringLiteral(")"));
+    q.ParamByName(QStringLiteral("1")).SetAsString(db::variantToText(Valor));
+    q.Open();
+    if (q.IsEmpty()) return QVariant();
+    return q.Fields(0).AsVariant();
+}
+
+bool RegistroModificado(db::TQuery* DataSet)
+{
+    if (!DataSet || !DataSet->Active() || (DataSet->IsEmpty() && DataSet->State() != db::TDataSetState::Insert)) return false;
+    const db::TDataSetState state = DataSet->State();
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        db::TField& field = DataSet->Fields(i);
+        if (field.IsBlob()) {
+            if (field.Modified()) return true;
+        } else if (state == db::TDataSetState::Edit) {
+            if (db::variantToText(field.AsVariant()) != db::variantToText(field.OldValue())) return true;
+        } else if (state == db::TDataSetState::Insert) {
+            if (!field.IsNull()) return true;
+        }
+    }
+    return false;
+}
+
+QString ApenasDigitos(const QString& Texto)
+{
+    QString digits;
+    for (const QChar c : Texto)
+        if (c >= u'0' && c <= u'9') digits += c;
+    return digits;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// One-value questions every screen asks the database. Each routine runs one statement on a query
+// of its own on "Data_Base" and keeps nothing between calls.
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace db {
+class TQuery;
+}
+
+// The database server's date and time (with its time of day).
+QDateTime DataHoraServidor();
+// Next value of a sequence ("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL"); any failure becomes
+// "Sequence <name> não existe!".
+double ProximaSequencia(const QString& Sequencia);
+// The session's current company.
+QVariant EmpresaAtual();
+// The company's name with a to z in upper case; "<Todas>" for a code of zero or less.
+QString NomeDaEmpresa(double Empresa);
+// The current company's logo, or none; never fails.
+std::unique_ptr<QImage> LogotipoEmpresa();
+// The first column of the first row where KeyColumn equals Value (compared as text), or Null.
+QVariant BuscaValor(const QString& Tabela, const QString& Coluna, const QString& ColunaChave, const QString& Condicao,
+                    const QVariant& Valor);
+// True when the dataset's current record differs from what is stored.
+bool RegistroModificado(db::TQuery* DataSet);
+// The digits of a text, in order.
+QString ApenasDigitos(const QString& Texto);

@@ -1,0 +1,79 @@
+#include "U_Erro.h"
+
+#include "db/TQuery.h"
+#include "resources/Pictures.h"
+#include "ui/TApplication.h"
+#include "ui/TMenuItem.h"
+#include "ui/TPopupMenu.h"
+#include "ui/TSpeedButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+TF_Erro* F_Erro = nullptr;
+
+TF_Erro::TF_Erro(QObject* owner) : ui::TForm(owner, QStringLiteral("F_Erro"))
+{
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    setFixedSize(479, 208);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 479, 209);
+    Image1->setPixmap(Pictures::ErrorBackground());
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(164, 14, 53, 57);
+    Image2->setPixmap(Pictures::ExclamationIcon());
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(159, 71, 305, 90);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { color: navy; background: white; }"));
+
+    SpeedButton1 = new ui::TSpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("&OK"));
+    SpeedButton1->setGeometry(270, 169, 100, 25);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->OnClick = [this](QObject* sender) { SpeedButton1Click(sender); };
+
+    PopupMenu1 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = PopupMenu1->Add(QStringLiteral("Copiarinformaestcnicas1"), QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1->OnClick = [this](QObject* sender) { Copiarinformaestcnicas1Click(sender); };
+    Fechar1 = PopupMenu1->Add(QStringLiteral("Fechar1"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Return));
+    Fechar1->OnClick = [this](QObject* sender) { SpeedButton1Click(sender); };
+    PopupMenu1->Attach(Memo1);
+}
+
+void TF_Erro::Translate(QObject*, const std::exception& E)
+{
+    sMensagemTecnica = ui::ExceptionMessage(E);
+    {
+        db::TQuery q(this, QStringLiteral("Q_Mensagem"));
+        q.SQL().Add(QStringLiteral("select kelba.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.ParamByName(QStringLiteral("1")).SetAsString(sMensagemTecnica);
+        q.Open();
+        Memo1->setPlainText(q.FieldByName(QStringLiteral("mensagem")).AsString());
+    }
+    ShowModal();
+}
+
+void TF_Erro::SpeedButton1Click(QObject*) { SetModalResult(ui::mrOk); }
+
+void TF_Erro::Copiarinformaestcnicas1Click(QObject*)
+{
+    auto crlf = [](QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n")); };
+    const QString text = QStringLiteral("****** Mensagem Exibida ******\r\n") + crlf(Memo1->toPlainText()) + QStringLiteral("\r\n") +
+                         QStringLiteral("\r\n") + QStringLiteral("****** Mensagem Técnica ******\r\n") + crlf(sMensagemTecnica) +
+                         QStringLiteral("\r\n");
+    QApplication::clipboard()->setText(text);
+}
