@@ -9,6 +9,8 @@
 #include "ui/TApplication.h"
 #include "ui/TsiLangDispatcher.h"
 
+#include <QLocale>
+
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -17,6 +19,8 @@ namespace {
 __attribute__((constructor)) void startUp()
 {
     ui::TApplication& application = ui::Application();
+    // Dates as dd/mm/yyyy, decimal comma: the library reads and writes values the Brazilian way.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     F_Erro = new TF_Erro(&application);
     DataModule_Library = new TDataModule_Library(&application);
 }

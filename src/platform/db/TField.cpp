@@ -61,8 +61,8 @@ double TField::AsFloat() const
     if (!v.isValid() || v.isNull()) return 0;
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
-        double d = v.toString().trimmed().toDouble(&ok);
-        if (!ok) d = brazil().toDouble(v.toString().trimmed(), &ok);
+        double d = brazil().toDouble(v.toString().trimmed(), &ok);
+        if (!ok) d = v.toString().trimmed().toDouble(&ok);
         if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
         return d;
     }
@@ -94,9 +94,10 @@ void TField::SetAsVariant(const QVariant& value)
         switch (type_) {
         case TFieldType::Float:
             if (value.typeId() != QMetaType::Double) {
+                // Typed text is read the Brazilian way first ("1.234" is a thousand and more).
                 bool ok = false;
-                double d = value.toString().trimmed().toDouble(&ok);
-                if (!ok) d = brazil().toDouble(value.toString().trimmed(), &ok);
+                double d = brazil().toDouble(value.toString().trimmed(), &ok);
+                if (!ok) d = value.toString().trimmed().toDouble(&ok);
                 if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
                 stored = d;
             }

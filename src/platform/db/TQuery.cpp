@@ -308,8 +308,13 @@ QVariant TQuery::value(int field) const
 
 QVariant TQuery::valueAt(int row, int field) const
 {
-    if (row == current_ && (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert))
+    if (state_ == TDataSetState::Insert) {
+        const int at = insertPosition();
+        if (row == at) return editBuffer_.values[size_t(field)];
+        if (row > at) --row;
+    } else if (state_ == TDataSetState::Edit && row == current_) {
         return editBuffer_.values[size_t(field)];
+    }
     if (row < 0 || row >= int(rows_.size())) return QVariant();
     return rowValue(rows_[size_t(row)], field);
 }
@@ -339,10 +344,16 @@ void TQuery::setState(TDataSetState state)
     emit stateChanged();
 }
 
-void TQuery::Insert()
+void TQuery::Insert() { startInsert(false); }
+
+void TQuery::Append() { startInsert(true); }
+
+void TQuery::startInsert(bool append)
 {
     checkActive();
     if (state_ != TDataSetState::Browse) Post();
+    if (append && !rows_.empty()) current_ = int(rows_.size()) - 1;
+    appending_ = append;
     editBuffer_ = Row{};
     editBuffer_.values.resize(fields_.size());
     editBuffer_.status = TUpdateStatus::Inserted;
@@ -352,21 +363,13 @@ void TQuery::Insert()
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
         editBuffer_ = Row{};
+        appending_ = false;
         setState(TDataSetState::Browse);
         emit recordChanged();
         throw;
     }
     emit recordChanged();
     if (AfterInsert) AfterInsert(*this);
-}
-
-void TQuery::Append()
-{
-    checkActive();
-    if (state_ != TDataSetState::Browse) Post();
-    if (!rows_.empty()) current_ = int(rows_.size()) - 1;
-    Insert();
-    appending_ = true;
 }
 
 void TQuery::Edit()
@@ -404,7 +407,7 @@ void TQuery::Post()
         row.status = TUpdateStatus::Unmodified;
     }
     if (inserting) {
-        const int at = rows_.empty() ? 0 : (appending_ ? current_ + 1 : current_);
+        const int at = insertPosition();
         rows_.insert(rows_.begin() + at, std::move(row));
         current_ = at;
     } else {

@@ -60,9 +60,14 @@ public:
     void Last();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    bool IsEmpty() const { return rows_.empty(); }
-    int RecordCount() const { return int(rows_.size()); }
-    int RecNo() const { return rows_.empty() ? 0 : current_ + 1; }   // counts from 1
+    // While a record is being inserted it already counts, at the place where it will land.
+    bool IsEmpty() const { return rows_.empty() && state_ != TDataSetState::Insert; }
+    int RecordCount() const { return int(rows_.size()) + (state_ == TDataSetState::Insert ? 1 : 0); }
+    int RecNo() const   // counts from 1
+    {
+        if (state_ == TDataSetState::Insert) return insertPosition() + 1;
+        return rows_.empty() ? 0 : current_ + 1;
+    }
     void SetRecNo(int recNo);
     // Moves to the first record whose fields equal the values (text compared without case when
     // caseInsensitive); returns false and stays put when none does.
@@ -126,6 +131,8 @@ private:
     void sqlChanged();
     void bindParams(class Statement& st);
     void checkActive() const;
+    void startInsert(bool append);
+    int insertPosition() const { return rows_.empty() ? 0 : (appending_ ? current_ + 1 : current_); }
     void setState(TDataSetState state);
     void scrolled();
     void applyRow(Row& row, TUpdateKind kind);

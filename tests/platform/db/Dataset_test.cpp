@@ -116,6 +116,43 @@ TEST_F(Dataset, RecordEventsRunInOrderAndBeforePostCanAbort)
     EXPECT_EQ(q.UpdateStatus(), db::TUpdateStatus::Inserted);
 }
 
+TEST_F(Dataset, ARecordBeingInsertedIsShownWhereItWillLand)
+{
+    q.First();
+    q.Insert();   // before the current record
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.RecNo(), 1);
+    q.FieldByName("nome").SetAsString("zero");
+    const int nome = q.FieldByName("nome").Index();
+    EXPECT_EQ(q.valueAt(0, nome).toString(), "zero");
+    EXPECT_EQ(q.valueAt(1, nome).toString(), "um");
+    q.Cancel();
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    q.Append();   // after the last one
+    EXPECT_EQ(q.RecNo(), 3);
+    q.FieldByName("id").SetAsFloat(3);
+    q.FieldByName("nome").SetAsString("três");
+    EXPECT_EQ(q.valueAt(1, nome).toString(), "dois");
+    q.Post();
+    EXPECT_EQ(q.RecNo(), 3);
+    EXPECT_EQ(q.valueAt(2, nome).toString(), "três");
+}
+
+TEST_F(Dataset, TypedNumbersAreReadTheBrazilianWay)
+{
+    q.Edit();
+    const struct {
+        const char* typed;
+        double stored;
+    } cases[] = {{"1.234", 1234}, {"1,5", 1.5}, {"0.5", 0.5}, {"2", 2}};
+    for (const auto& c : cases) {
+        q.FieldByName("aliquota").SetAsString(c.typed);
+        EXPECT_DOUBLE_EQ(q.FieldByName("aliquota").AsFloat(), c.stored) << c.typed;
+    }
+    EXPECT_THROW(q.FieldByName("aliquota").SetAsString("abc"), db::EDatabaseError);
+}
+
 TEST_F(Dataset, CachedUpdatesAreWrittenByTheUpdateObjectInATransaction)
 {
     q.Edit();

@@ -88,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"select case when a = 1 then 'x' || a else 'y' end from t",
             "select case when a = 1 then ora_concat('x', a) else 'y' end from t", ""},
         Row{"SET ROLE KELBA_USER IDENTIFIED BY segredo", "SELECT \"sys.set_role\"(?1, ?2)", "'KELBA_USER', 'SEGREDO'"},
-        Row{"select * from t;", "select * from t", ""}));
+        Row{"select * from t;", "select * from t", ""},
+        Row{"update kelba_fis.classificacao_fiscal cc set cc.codigo_cest = :p_cest where cc.id_classificacao_fiscal = :p_id",
+            "update \"kelba_fis.classificacao_fiscal\" AS cc set codigo_cest = ?1 where cc.id_classificacao_fiscal = ?2",
+            ":p_cest, :p_id"},
+        Row{"update kelba_ven.produto p set p.id = (select max(p.id) from t) where p.x = 1",
+            "update \"kelba_ven.produto\" AS p set id = (select max(p.id) from t) where p.x = 1", ""}));
 
 TEST(TranslationBlock, RunsStatementByStatementWithBinds)
 {

@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <map>
+#include <set>
+
 namespace db::dialect {
 
 namespace {
@@ -52,6 +55,7 @@ public:
                 return step;
             }
         }
+        if (first < end && t_[size_t(first)].isWord("UPDATE")) aliasedUpdate(first, end);
         step.sql = level(begin, end, true);
         step.binds = std::move(binds_);
         return step;
@@ -106,6 +110,38 @@ private:
         return QStringLiteral("?%1").arg(binds_.size());
     }
 
+    // UPDATE table alias SET alias.col = ...: SQLite wants "AS alias" and bare column names on the
+    // left of each assignment (the alias may still qualify columns elsewhere).
+    void aliasedUpdate(int update, int end)
+    {
+        int table = nextSignificant(update + 1, end);
+        if (table >= end) return;
+        QStringList parts;
+        bool quoted = false;
+        const int afterTable = nameChain(table, end, parts, quoted);
+        const int aliasAt = nextSignificant(afterTable, end);
+        if (aliasAt >= end || t_[size_t(aliasAt)].type != TokenType::Word || t_[size_t(aliasAt)].isWord("SET") ||
+            t_[size_t(aliasAt)].isWord("AS"))
+            return;
+        const QString alias = t_[size_t(aliasAt)].text;
+        prefix_[aliasAt] = QStringLiteral("AS ");
+        int depth = 0;
+        for (int i = aliasAt + 1; i < end; ++i) {
+            const Token& tok = t_[size_t(i)];
+            if (tok.type == TokenType::LParen) ++depth;
+            else if (tok.type == TokenType::RParen) --depth;
+            else if (depth == 0 && tok.isWord("WHERE")) break;
+            else if (depth == 0 && tok.type == TokenType::Word && tok.text.compare(alias, Qt::CaseInsensitive) == 0 &&
+                     i + 2 < end && t_[size_t(i + 1)].type == TokenType::Dot) {
+                const int next = nextSignificant(i + 3, end);
+                if (next < end && t_[size_t(next)].is(TokenType::Operator, "=")) {
+                    skip_.insert(i);
+                    skip_.insert(i + 1);
+                }
+            }
+        }
+    }
+
     // SET ROLE <role> IDENTIFIED BY <password>: the password travels as a bind, never in the text.
     QString setRole(int first, int end)
     {
@@ -131,6 +167,11 @@ private:
         bool firstWord = statementLevel;
         for (int i = begin; i < end;) {
             const Token& tok = t_[size_t(i)];
+            if (skip_.contains(i)) {
+                ++i;
+                continue;
+            }
+            if (const auto prefix = prefix_.find(i); prefix != prefix_.end()) pieces.push_back({Piece::Boundary, prefix->second});
             switch (tok.type) {
             case TokenType::Space:
             case TokenType::Comment:
@@ -432,6 +473,8 @@ private:
     const Catalog& catalog_;
     QStringList& paramNames_;
     std::vector<BindSource> binds_;
+    std::set<int> skip_;                 // tokens left out of the translation
+    std::map<int, QString> prefix_;      // text put before a token
 };
 
 class BlockParser {

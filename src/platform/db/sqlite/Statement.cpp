@@ -21,6 +21,7 @@ using dialect::SqlStep;
 struct Statement::Impl {
     Connection* connection;
     const dialect::Translation* translation;
+    std::unique_ptr<dialect::Translation> uncached;   // a statement carrying a secret is not kept
     QHash<QString, QVariant> values;   // by lower-case parameter name
     QDateTime sysdate;                 // one value per execution
 
@@ -325,8 +326,19 @@ int Statement::exec()
 
 Statement Connection::prepare(const QString& oracleSql)
 {
-    auto* impl = new Statement::Impl{this, &translation(oracleSql), {}, {}};
-    return Statement(impl);
+    auto* impl = new Statement::Impl{this, nullptr, nullptr, {}, {}};
+    Statement statement(impl);
+    // SET ROLE carries the role's password: translated for this run only, never kept in the cache.
+    const QString head = oracleSql.trimmed().left(8).simplified().toUpper();
+    if (head.startsWith(QLatin1String("SET ROLE"))) {
+        dialect::Catalog catalog{[this](const QString& n) { return hasFunction(n); },
+                                 [this](const QString& n) { return hasTableFunction(n); }};
+        impl->uncached = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog));
+        impl->translation = impl->uncached.get();
+    } else {
+        impl->translation = &translation(oracleSql);
+    }
+    return statement;
 }
 
 }  // namespace db
