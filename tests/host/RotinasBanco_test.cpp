@@ -1,0 +1,124 @@
+// The database routines every screen uses.
+#include "PluginFixture.h"
+
+#include "db/Exceptions.h"
+#include "host/RotinasBanco.h"
+#include "host/U_Datamodule_Library.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+using Rotinas = PluginTest;
+
+TEST_F(Rotinas, DataHoraServidorKeepsTheServersTimeOfDay)
+{
+    db::Connection::setClock([] { return QDateTime(QDate(2026, 7, 8), QTime(23, 59, 58)); });
+    EXPECT_EQ(DataHoraServidor(), QDateTime(QDate(2026, 7, 8), QTime(23, 59, 58)));
+    db::Connection::setClock(nullptr);
+}
+
+TEST_F(Rotinas, ProximaSequenciaTrimsTheNameAndHidesTheDatabaseError)
+{
+    const double first = ProximaSequencia(QStringLiteral("  KELBA_FIS.SQ_CLASSIFICACAO_FISCAL\t\r\n"));
+    EXPECT_EQ(ProximaSequencia(QStringLiteral("kelba_fis.sq_classificacao_fiscal")), first + 1);
+    try {
+        ProximaSequencia(QStringLiteral(" KELBA_FIS.SQ_NADA "));
+        FAIL() << "a missing sequence gave a value";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sequence KELBA_FIS.SQ_NADA não existe!"));
+    }
+}
+
+TEST_F(Rotinas, CompanyNameAndCurrentCompany)
+{
+    exec("insert into kelba_fis.empresa (codigo_empresa, razao_social) values (7, 'Indústria de Peças ltda')");
+    const struct {
+        double code;
+        const char* name;
+    } cases[] = {{0, "<Todas>"}, {-1, "<Todas>"}, {8, ""}, {7, "INDúSTRIA DE PEçAS LTDA"}};
+    for (const auto& c : cases) EXPECT_EQ(NomeDaEmpresa(c.code), QString::fromUtf8(c.name)) << c.code;
+
+    TDataModule_Library module(nullptr);
+    module.SetEmpresa(7);
+    EXPECT_EQ(EmpresaAtual().toInt(), 7);
+}
+
+TEST_F(Rotinas, LogotipoEmpresaIsTheCurrentCompanysPictureOrNone)
+{
+    exec("insert into kelba_fis.empresa (codigo_empresa, razao_social) values (1, 'Sem logo')");
+    exec("insert into kelba_fis.empresa (codigo_empresa, razao_social) values (2, 'Com logo')");
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    db::TQuery q;
+    q.SQL().Add("update kelba_fis.empresa set logotipo = :logo where codigo_empresa = 2");
+    q.ParamByName("logo").SetValue(bytes);
+    q.ExecSQL();
+
+    TDataModule_Library module(nullptr);
+    module.SetEmpresa(1);
+    EXPECT_EQ(LogotipoEmpresa(), nullptr);
+    module.SetEmpresa(2);
+    const auto logo = LogotipoEmpresa();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->size(), QSize(4, 3));
+    module.SetEmpresa(3);
+    EXPECT_EQ(LogotipoEmpresa(), nullptr);
+    exec("update kelba_fis.empresa set logotipo = 'not a picture' where codigo_empresa = 2");
+    module.SetEmpresa(2);
+    EXPECT_EQ(LogotipoEmpresa(), nullptr);   // never fails
+}
+
+TEST_F(Rotinas, BuscaValorFindsByKeyAsText)
+{
+    exec("insert into kelba_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao)"
+         " values ('01', 'Operação Tributável', 'S')");
+    exec("insert into kelba_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao)"
+         " values ('50', 'Crédito', 'E')");
+    const QString table = "kelba_fis.situacao_tributaria_pis_cofins";
+    EXPECT_EQ(BuscaValor(table, "DESCRICAO", "CODIGO_SITUACAO_PIS_COFINS", "", "01").toString(), "Operação Tributável");
+    EXPECT_EQ(BuscaValor(table, "UPPER(substr(Descricao,1,255))", "CODIGO_SITUACAO_PIS_COFINS", "", "01").toString(),
+              "OPERAÇÃO TRIBUTÁVEL");
+    EXPECT_FALSE(BuscaValor(table, "DESCRICAO", "CODIGO_SITUACAO_PIS_COFINS", "operacao = 'S'", "50").isValid());
+    EXPECT_FALSE(BuscaValor(table, "DESCRICAO", "CODIGO_SITUACAO_PIS_COFINS", "", QVariant()).isValid());
+    EXPECT_EQ(BuscaValor(table, "CODIGO_SITUACAO_PIS_COFINS", "OPERACAO", "", "E").toString(), "50");
+    EXPECT_THROW(BuscaValor("kelba_fis.nada", "x", "y", "", 1), db::EDatabaseError);
+}
+
+TEST_F(Rotinas, RegistroModificadoComparesWithWhatIsStored)
+{
+    exec("insert into kelba_fis.empresa (codigo_empresa, razao_social) values (1, 'Empresa')");
+    db::TQuery q;
+    q.SQL().Add("select codigo_empresa, razao_social, nome_fantasia, logotipo from kelba_fis.empresa");
+    EXPECT_FALSE(RegistroModificado(nullptr));
+    EXPECT_FALSE(RegistroModificado(&q));   // closed
+    q.Open();
+    EXPECT_FALSE(RegistroModificado(&q));   // browsing
+    q.Edit();
+    q.FieldByName("razao_social").SetAsString("Outra");
+    EXPECT_TRUE(RegistroModificado(&q));
+    q.FieldByName("razao_social").SetAsString("Empresa");   // typed back
+    EXPECT_FALSE(RegistroModificado(&q));
+    q.FieldByName("logotipo").SetAsBytes("x");
+    EXPECT_TRUE(RegistroModificado(&q));   // a written picture counts by its mark
+    q.Cancel();
+    q.Append();
+    EXPECT_FALSE(RegistroModificado(&q));   // a new record with nothing in it
+    q.FieldByName("nome_fantasia").SetAsString("N");
+    EXPECT_TRUE(RegistroModificado(&q));
+}
+
+TEST(ApenasDigitos, KeepsDigitsInOrder)
+{
+    EXPECT_EQ(ApenasDigitos("12.3-4"), "1234");
+    EXPECT_EQ(ApenasDigitos("0101.21.00"), "01012100");
+    EXPECT_EQ(ApenasDigitos("sem dígitos"), "");
+    EXPECT_EQ(ApenasDigitos("٣4"), "4");   // other scripts' digits are not "0" to "9"
+}
+
+}  // namespace
