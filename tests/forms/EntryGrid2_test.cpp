@@ -1,0 +1,132 @@
+// The browse base: permissions on the toolbar, ordering by title clicks, refreshing one record.
+#include "PluginFixture.h"
+
+#include "db/TDataSource.h"
+#include "db/TUpdateSQL.h"
+#include "forms/C_EntryGrid2.h"
+#include "ui/TDBGrid.h"
+#include "ui/TMenuItem.h"
+#include "ui/TToolButton.h"
+
+#include <QLayout>
+
+namespace {
+
+// The smallest list screen: one query over a test table in a grid.
+class TF_Teste : public TF_EntryGrid2 {
+public:
+    TF_Teste() : TF_EntryGrid2(nullptr, "F_Teste")
+    {
+        query = new db::TQuery(this, "Q_Teste");
+        query->SQL().SetLines({"select /*PRG #1500*/ ID, CODIGO_NCM, DESCRICAO", "  from kelba_fis.teste"});
+        query->CachedUpdates = true;
+        update = new db::TUpdateSQL(this, "Upd_Teste");
+        update->ModifySQL.SetText("update kelba_fis.teste set descricao = :descricao where id = :OLD_ID");
+        query->UpdateObject = update;
+        source = new db::TDataSource(this, "DS_Teste");
+        source->SetDataSet(query);
+        grid = new ui::TDBGrid(ClientArea(), "DBGrid1");
+        ClientArea()->layout()->addWidget(grid);
+        grid->SetDataSource(source);
+        grid->OnTitleClick = [this](const ui::TColumn& column) { OnCliqueTitulo(grid, column); };
+        MainTable = query;
+    }
+    db::TQuery* query;
+    db::TUpdateSQL* update;
+    db::TDataSource* source;
+    ui::TDBGrid* grid;
+};
+
+class EntryGrid : public PluginTest {
+protected:
+    EntryGrid()
+    {
+        conn->execNative("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, CODIGO_NCM VARCHAR2(10), DESCRICAO VARCHAR2(50))");
+        conn->execNative("INSERT INTO \"kelba_fis.teste\" VALUES (1, '0202', 'b'), (2, '0101', 'c'), (3, '0303', 'a')");
+        exec("BEGIN kelba.pkg_kelba.set_usuario('MARIA'); kelba.pkg_kelba.set_tela('F_TESTE'); END;");
+    }
+    void deny(hostdb::Action action) { hostdb::setPermission(*conn, "MARIA", "F_TESTE", action, true); }
+
+    ui::TColumn column(const char* field) { return ui::TColumn{field, field}; }
+    QStringList lines() const { return form.query->SQL().Lines(); }
+
+    TF_Teste form;
+};
+
+TEST_F(EntryGrid, WithoutPermissionRowsEverythingIsAllowed)
+{
+    form.Show();
+    EXPECT_TRUE(form.query->Active());
+    EXPECT_EQ(form.query->RecordCount(), 3);
+    EXPECT_TRUE(form.B_Novo->isEnabled());
+    EXPECT_TRUE(form.B_Exclui->isEnabled());
+    EXPECT_EQ(form.B_Altera->text(), "&Altera");
+    EXPECT_TRUE(form.Novo1->isEnabled() && form.Exclui1->isEnabled() && form.Altera1->isEnabled());
+    EXPECT_EQ(form.SQL_INICIAL_Filtro, "select /*PRG #1500*/ ID, CODIGO_NCM, DESCRICAO\r\n  from kelba_fis.teste\r\n");
+}
+
+TEST_F(EntryGrid, DeniedActionsShapeTheToolbar)
+{
+    deny(hostdb::Action::Insert);
+    deny(hostdb::Action::Update);
+    deny(hostdb::Action::Delete);
+    form.Show();
+    EXPECT_FALSE(form.B_Novo->isEnabled());
+    EXPECT_FALSE(form.Novo1->isEnabled());
+    EXPECT_FALSE(form.B_Exclui->isEnabled());
+    EXPECT_FALSE(form.Exclui1->isEnabled());
+    EXPECT_TRUE(form.B_Altera->isEnabled());   // opens the record read-only instead
+    EXPECT_EQ(form.B_Altera->text(), "&Visualiza");
+}
+
+TEST_F(EntryGrid, TitleClicksWrapOnceAndAlternateTheDirection)
+{
+    form.Show();
+    const QStringList base{"SELECT * FROM (select /*PRG #1500*/ ID, CODIGO_NCM, DESCRICAO", "  from kelba_fis.teste", ") X",
+                           "/* Clausula ORDER BY */"};
+    form.grid->OnTitleClick(column("CODIGO_NCM"));
+    EXPECT_EQ(lines(), base + QStringList{"ORDER BY \"CODIGO_NCM\" ASC /* ORDER ASC */"});
+    EXPECT_EQ(form.query->FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(form.ULTIMO_ORDER_BY_Filtro, "\"CODIGO_NCM\"");
+
+    form.grid->OnTitleClick(column("CODIGO_NCM"));
+    EXPECT_EQ(lines(), base + QStringList{"ORDER BY \"CODIGO_NCM\" DESC /* ORDER DESC */"});
+    EXPECT_EQ(form.query->FieldByName("ID").AsInteger(), 3);
+
+    form.grid->OnTitleClick(column("CODIGO_NCM"));
+    EXPECT_EQ(lines(), base + QStringList{"ORDER BY \"CODIGO_NCM\" ASC /* ORDER ASC */"});
+
+    form.grid->OnTitleClick(column("CODIGO_NCM"));
+    form.grid->OnTitleClick(column("DESCRICAO"));   // another column after a descending order
+    EXPECT_EQ(lines(), base + QStringList{"ORDER BY \"DESCRICAO\" ASC /* ORDER ASC */"});
+    EXPECT_EQ(form.query->FieldByName("ID").AsInteger(), 3);
+
+    OrdenaPorColuna(form.grid, column("ID"));
+    EXPECT_EQ(lines(), base + QStringList{"ORDER BY \"ID\""});
+    EXPECT_EQ(form.query->FieldByName("ID").AsInteger(), 1);
+}
+
+TEST_F(EntryGrid, AtualizaValueFieldsShowsTheStoredRecordWithoutWriting)
+{
+    form.Show();
+    form.query->SetRecNo(2);
+    exec("update kelba_fis.teste set descricao = 'mudada por outro' where id = 2");
+    form.AtualizaValueFields("ID");
+    EXPECT_EQ(form.query->RecNo(), 2);
+    EXPECT_EQ(form.query->FieldByName("DESCRICAO").AsString(), "mudada por outro");
+    EXPECT_FALSE(form.query->UpdatesPending());
+    EXPECT_EQ(form.update->ModifySQL.Text(), "update kelba_fis.teste set descricao = :descricao where id = :OLD_ID\r\n");
+}
+
+TEST_F(EntryGrid, MenuItemsClickTheirButtons)
+{
+    int clicks = 0;
+    form.B_Novo->OnClick = [&](QObject*) { ++clicks; };
+    form.Show();
+    form.Novo1->Click();
+    EXPECT_EQ(clicks, 1);
+    form.Sair1->Click();
+    EXPECT_TRUE(form.isHidden());
+}
+
+}  // namespace
