@@ -1,0 +1,148 @@
+// The classification list: its query, the defaults of a new classification and the save checks.
+#include "PluginFixture.h"
+
+#include "db/TUpdateSQL.h"
+#include "fiscal/U_Classificacao_Fiscal.h"
+#include "ui/TDBGrid.h"
+#include "ui/TToolButton.h"
+
+namespace {
+
+class Lista : public PluginTest {
+protected:
+    Lista()
+    {
+        for (const char* sql : {
+                 "insert into kelba_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao) values ('06', 'Alíquota zero', 'S')",
+                 "insert into kelba_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao) values ('07', 'Isenta', 'S')",
+                 "insert into kelba_fis.natureza_receita_pis_cofins values (10, '101', 'Natureza da 06', null, '06')",
+                 "insert into kelba_fis.observacao_pis_cofins (id_observacao_pis_cofins, observacao) values (1, 'Obs PJ')",
+                 "insert into kelba_fis.observacao_pis_cofins (id_observacao_pis_cofins, observacao) values (2, 'Obs PF')",
+                 "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm,"
+                 " codigo_situacao_pis_cofins, id_natureza_receita_pis_cofins, aliquota_pis, id_observacao_pis_cofins,"
+                 " id_observacao_pc_fisica) values (901, 'Cavalos reprodutores', 100, '0101.21.00', '06', 10, 1.65, 1, 2)",
+                 "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm)"
+                 " values (902, 'Sem códigos', 200, '01')"})
+            exec(sql);
+        form.Show();
+    }
+
+    // Starts a new classification, sets fields, posts; returns the dialogs the checks showed.
+    QStringList post(const std::vector<std::pair<const char*, QVariant>>& values)
+    {
+        db::TQuery& q = *form.Q_Classificacao_Fiscal;
+        if (q.State() == db::TDataSetState::Browse) q.Append();
+        for (const auto& [field, value] : values) q.FieldByName(field).SetAsVariant(value);
+        const size_t before = dialogs.shown().size();
+        try {
+            q.Post();
+        } catch (const db::EAbort&) {
+        }
+        return dialogs.texts().mid(qsizetype(before));
+    }
+
+    TF_Classificacao_Fiscal form{nullptr};
+};
+
+TEST_F(Lista, ShowsEveryClassificationWithItsDerivedColumns)
+{
+    db::TQuery& q = *form.Q_Classificacao_Fiscal;
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(form.windowTitle(), "Classificação Fiscal - Tabela TIPI");
+    EXPECT_EQ(q.FieldByName("CODIGO_NATUREZA_RECEITA").AsString(), "101");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_PIS_COFINS").AsString(), "Alíquota zero");
+    EXPECT_EQ(q.FieldByName("DESC_OBSERVACAO_PIS_COFINS").AsString(), "Obs PJ");
+    EXPECT_EQ(q.FieldByName("DESC_OBSERVACAO_PC_FISICA").AsString(), "Obs PF");
+    EXPECT_EQ(q.FieldByName("ALIQUOTA_PIS").DisplayText(), "1,65");
+    EXPECT_EQ(q.FieldByName("ALIQUOTA_COFINS_FISICA").DisplayFormat(), "##0.00");
+    q.Next();   // missing codes still list the classification (outer joins)
+    EXPECT_EQ(q.FieldByName("DESCRICAO_REDUZIDA").AsString(), "Sem códigos");
+    EXPECT_TRUE(q.FieldByName("DESCRICAO_PIS_COFINS").IsNull());
+
+    QStringList titles;
+    for (const ui::TColumn& c : form.DBGrid1->Columns()) titles << c.Title + ":" + QString::number(c.Width);
+    EXPECT_EQ(titles, QStringList({"Código:64", "Classificação:69", "NCM:80", "Descrição:541", "Código CEST:86"}));
+    EXPECT_TRUE(form.B_Print->isHidden());
+    EXPECT_TRUE(form.ToolButton5->isHidden() && form.ToolButton6->isHidden());
+}
+
+TEST_F(Lista, ANewClassificationGetsItsDefaultsAndCancelLeavesAGap)
+{
+    db::TQuery& q = *form.Q_Classificacao_Fiscal;
+    q.Append();
+    const int first = q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsInteger();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(q.FieldByName("CODIGO_TIPO_TRIBUTACAO").AsInteger(), 1);
+    for (const char* flag : {"ISENCAO_PIS_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "CREDITO_PRESUMIDO_PC_FISICA",
+                             "ISENCAO_PIS_COFINS_FISICA", "METODO_AJUSTE_PIS_COFINS_A", "METODO_AJUSTE_PIS_COFINS_B",
+                             "METODO_AJUSTE_PIS_COFINS_C", "POSSUI_EXCECAO_REGRA_DIFAL"})
+        EXPECT_EQ(q.FieldByName(flag).AsString(), "0") << flag;
+    EXPECT_EQ(q.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "U");
+    q.Cancel();
+    q.Append();
+    EXPECT_EQ(q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsInteger(), first + 1);
+}
+
+TEST_F(Lista, SaveChecksRefuseWhatTheRulesForbid)
+{
+    const QString ncmMissing = "Por favor informe o código NCM da Classificação Fiscal!";
+    const QString ncmBad = "Código NCM inválido, é necessário informar 8 ou 2 digitos!";
+    const QString cestBad = "Código CEST inválido, é necessário informar 7 digitos!";
+    const QString naturezaPJ = "ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de PIS/COFINS "
+                               "informada. Por favor Verifique";
+    const QString naturezaPF = "ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de "
+                               "PIS/COFINS(Consumidor Final/Pessoa Física) informada. Por favor Verifique";
+    const QString datas = "ATENÇÃO: Data de vigência inicial maior que a data de vigência final. Por favor Verifique";
+    const QDateTime day(QDate(2025, 3, 10), QTime());
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, QVariant>> values;
+        QString message;
+    } cases[] = {
+        {"no NCM", {{"CODIGO_NCM", QVariant()}}, ncmMissing},
+        {"NCM of 7 digits", {{"CODIGO_NCM", "0101.21.0"}}, ncmBad},
+        {"NCM of 9 digits", {{"CODIGO_NCM", "010121000"}}, ncmBad},
+        {"CEST of 6 digits", {{"CODIGO_NCM", "01012100"}, {"CODIGO_CEST", "01.001.0"}}, cestBad},
+        {"CEST of 8 digits", {{"CODIGO_CEST", "01.001.000"}}, cestBad},
+        {"nature of another situation", {{"CODIGO_CEST", "01.001.00"}, {"CODIGO_SITUACAO_PIS_COFINS", "07"},
+                                         {"ID_NATUREZA_RECEITA_PIS_COFINS", 10}}, naturezaPJ},
+        {"nature that no longer exists", {{"CODIGO_SITUACAO_PIS_COFINS", "06"}, {"ID_NATUREZA_RECEITA_PIS_COFINS", 99}}, naturezaPJ},
+        {"natural-person nature", {{"ID_NATUREZA_RECEITA_PIS_COFINS", 10}, {"ID_NATUREZA_RECEITA_PC_FISICA", 10},
+                                   {"CODIGO_SITUACAO_PC_FISICA", "07"}}, naturezaPF},
+        {"end before start", {{"CODIGO_SITUACAO_PC_FISICA", "06"}, {"INICIO_VIGENCIA", day}, {"FIM_VIGENCIA", day.addDays(-1)}}, datas},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(post(c.values), QStringList{c.message}) << c.name;
+        EXPECT_EQ(form.Q_Classificacao_Fiscal->State(), db::TDataSetState::Insert) << c.name;
+    }
+    // Equal dates pass, and so does a chapter NCM; the row is then in the cache to be applied.
+    EXPECT_EQ(post({{"FIM_VIGENCIA", day}, {"CODIGO_NCM", "01"}, {"CODIGO_CLASSIFICACAO", 300}, {"DESCRICAO", "Nova"}}), QStringList{});
+    EXPECT_EQ(dialogs.shown().back().type, ui::mtError);
+    db::TQuery& q = *form.Q_Classificacao_Fiscal;
+    EXPECT_EQ(q.FieldByName("DESCRICAO_REDUZIDA").AsString(), "Nova");
+    database.StartTransaction();
+    q.ApplyUpdates();
+    database.Commit();
+    q.CommitUpdates();
+    EXPECT_EQ(scalar("select codigo_ncm || ' ' || codigo_cest || ' ' || forma_calculo_difal from kelba_fis.classificacao_fiscal"
+                     " where codigo_classificacao = 300"),
+              "01 01.001.00 U");
+}
+
+TEST_F(Lista, AnEmptyCestIsAcceptedAndDotsDoNotCount)
+{
+    EXPECT_EQ(post({{"CODIGO_NCM", "0101.21.00"}, {"CODIGO_CEST", ""}, {"CODIGO_CLASSIFICACAO", 301}}), QStringList{});
+    EXPECT_EQ(post({{"CODIGO_NCM", "01012100"}, {"CODIGO_CEST", "0100100"}, {"CODIGO_CLASSIFICACAO", 302}}), QStringList{});
+}
+
+TEST_F(Lista, TheToolsWaitForTheirScreens)
+{
+    for (ui::TToolButton* tool : {form.B_FundoCombatePobreza, form.btnCEST, form.btnNCM}) {
+        EXPECT_FALSE(tool->isHidden());
+        EXPECT_FALSE(tool->isEnabled());
+    }
+    EXPECT_EQ(form.B_FundoCombatePobreza->text(), "FCP - Fundo Combate Pobreza");
+    EXPECT_EQ(form.btnCEST->toolTip(), "Corrigir Códigos CEST Divergentes");
+}
+
+}  // namespace
