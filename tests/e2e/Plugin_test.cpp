@@ -21,10 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const QString kTitlePortuguese = QStringLiteral("Classificação Fiscal - Tabela TIPI");
@@ -130,7 +130,7 @@ protected:
 
 struct SessionCase {
     const char* what;
-    std::vector<std::pair<QString, QString>> rows;   // name, value; n_value follows the order given
+    std::vector<std::tuple<QString, QString, int>> rows;   // name, c_value, n_value; inserted in this order
     QStringList params;                              // Database1's parameter list after DBSync
     QStringList rowsLeft;
     QString title;
@@ -141,7 +141,7 @@ class SessionRows : public PluginTest, public ::testing::WithParamInterface<Sess
 TEST_P(SessionRows, AreReadDeletedAndSetTheLanguage)
 {
     const SessionCase& c = GetParam();
-    for (size_t i = 0; i < c.rows.size(); ++i) addSessionRow(c.rows[i].first, c.rows[i].second, int(i) + 1);
+    for (const auto& [name, value, order] : c.rows) addSessionRow(name, value, order);
 
     plugin->DBSync(nullptr, conn.get(), nullptr);
 
@@ -153,15 +153,18 @@ TEST_P(SessionRows, AreReadDeletedAndSetTheLanguage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionRows,
     ::testing::Values(
-        SessionCase{"english", {{"*BDE*LANGUAGE", "3"}, {"*BDE*DEFAULT COMPANY", "1"}}, {"LANGUAGE=3", "DEFAULT COMPANY=1"}, {}, kTitleEnglish},
-        SessionCase{"every_marker_removed", {{"*BDE*LANG*BDE*UAGE", "3"}, {"*BDE*X*BDE*Y", "7"}}, {"LANGUAGE=3", "XY=7"}, {}, kTitleEnglish},
+        SessionCase{"english", {{"*BDE*LANGUAGE", "3", 1}, {"*BDE*DEFAULT COMPANY", "1", 2}}, {"LANGUAGE=3", "DEFAULT COMPANY=1"}, {},
+                    kTitleEnglish},
+        SessionCase{"every_marker_removed", {{"*BDE*LANG*BDE*UAGE", "3", 1}, {"*BDE*X*BDE*Y", "7", 2}}, {"LANGUAGE=3", "XY=7"}, {},
+                    kTitleEnglish},
         SessionCase{"marker_case_matters",
-                    {{"*bde*LANGUAGE", "3"}, {"LANGUAGE", "3"}, {"*BDE*DEFAULT COMPANY", "2"}},
+                    {{"*bde*LANGUAGE", "3", 1}, {"LANGUAGE", "3", 2}, {"*BDE*DEFAULT COMPANY", "2", 3}},
                     {"DEFAULT COMPANY=2"},
                     {"*bde*LANGUAGE", "LANGUAGE"},
                     kTitlePortuguese},
-        SessionCase{"first_of_two_by_order", {{"*BDE*LANGUAGE", "3"}, {"*BDE*LANGUAGE", "2"}}, {"LANGUAGE=3", "LANGUAGE=2"}, {}, kTitleEnglish},
-        SessionCase{"not_a_number", {{"*BDE*LANGUAGE", "ingles"}}, {"LANGUAGE=ingles"}, {}, kTitlePortuguese},
+        SessionCase{"ordered_by_n_value_first_wins", {{"*BDE*LANGUAGE", "2", 2}, {"*BDE*LANGUAGE", "3", 1}}, {"LANGUAGE=3", "LANGUAGE=2"},
+                    {}, kTitleEnglish},
+        SessionCase{"not_a_number", {{"*BDE*LANGUAGE", "ingles", 1}}, {"LANGUAGE=ingles"}, {}, kTitlePortuguese},
         SessionCase{"no_rows", {}, {}, {}, kTitlePortuguese}),
     [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.what); });
 

@@ -1,0 +1,85 @@
+// The demo host program as a user runs it: on a small company database, with and without a display.
+#include "DatabaseFile.h"
+#include "HostDb.h"
+#include "db/sqlite/Connection.h"
+#include "db/sqlite/Statement.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+HostRun runHost(const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ERP_HOST_PROGRAM), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, QStringLiteral("timed out")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+class ErpHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        database = dir.filePath(QStringLiteral("empresa.db"));
+        hostdb::install();
+        hostdb::createDatabaseFile(database, false);
+    }
+
+    QTemporaryDir dir;
+    QString database;
+};
+
+TEST_F(ErpHost, WithoutADisplaySaysHowToGetOneAndFails)
+{
+    const HostRun r = runHost({QStringLiteral("--database"), database}, withoutDisplay());
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("xvfb-run ./run"))) << r.err.toStdString();
+}
+
+TEST_F(ErpHost, ScreenshotDrawsTheListWindowWithoutADisplay)
+{
+    const QString png = dir.filePath(QStringLiteral("list.png"));
+    const HostRun r = runHost({QStringLiteral("--database"), database, QStringLiteral("--screenshot"), png}, withoutDisplay());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(882, 411)) << "the list window's client area";
+
+    // The session rows were written for the plug-in, which read and deleted them.
+    auto conn = db::Connection::open(database);
+    EXPECT_EQ(conn->prepare(QStringLiteral("select count(*) from kelba.kelba_session")).query().at(0, 0).toInt(), 0);
+}
+
+TEST_F(ErpHost, WrongCommandLinesAreRefusedWithExitStatus2)
+{
+    for (const QStringList& args : {QStringList{"--language", "4"}, QStringList{"--user"}, QStringList{"--bogus"}}) {
+        const HostRun r = runHost(args, withoutDisplay());
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--help"))) << r.err.toStdString();
+    }
+}
+
+}  // namespace
