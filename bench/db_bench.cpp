@@ -1,5 +1,6 @@
 // The data layer against the raw SQLite C API on the same statements, in one run.
 #include "RatioReporter.h"
+#include "RawFetch.h"
 
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
@@ -65,29 +66,11 @@ void JoinThroughTQuery(benchmark::State& state)
     }
 }
 
-// The baseline reads every column of every row, as a grid needs them.
 void JoinThroughRawSqlite(benchmark::State& state)
 {
     sqlite3* raw = fixture().connection->raw();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, kJoinNative, -1, &st, nullptr);
-        int rows = 0;
-        size_t bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < 7; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_TEXT: bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0); break;
-                case SQLITE_NULL: break;
-                default: bytes += size_t(sqlite3_column_double(st, c) > 0); break;
-                }
-            }
-            ++rows;
-        }
-        sqlite3_finalize(st);
-        if (rows != kRows) state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        if (FetchEveryColumn(raw, kJoinNative) != kRows) state.SkipWithError("wrong row count");
 }
 
 void DualThroughTQuery(benchmark::State& state)

@@ -1,6 +1,7 @@
 // The classification list on 100,000 classifications: the form created, its query opened and the
 // window painted once, against the same statement fetched through the raw SQLite C API.
 #include "RatioReporter.h"
+#include "RawFetch.h"
 
 #include "DatabaseFile.h"
 #include "HostDb.h"
@@ -92,27 +93,9 @@ void ListQueryThroughRawSqlite(benchmark::State& state)
     sqlite3* raw = fixture().connection->raw();
     const std::string& sql = fixture().listSql;
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(raw));
-            return;
-        }
-        const int columns = sqlite3_column_count(st);
-        int rows = 0;
-        size_t bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_TEXT: bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0); break;
-                case SQLITE_NULL: break;
-                default: bytes += size_t(sqlite3_column_double(st, c) > 0); break;
-                }
-            }
-            ++rows;
-        }
-        sqlite3_finalize(st);
-        if (rows != kRows) state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(bytes);
+        const int rows = FetchEveryColumn(raw, sql.c_str());
+        if (rows < 0) state.SkipWithError(sqlite3_errmsg(raw));
+        else if (rows != kRows) state.SkipWithError("wrong row count");
     }
 }
 

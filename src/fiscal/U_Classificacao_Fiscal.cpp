@@ -9,7 +9,6 @@
 #include "ui/TApplication.h"
 #include "ui/TDBGrid.h"
 #include "ui/TToolBar.h"
-#include "ui/TcxStyleRepository.h"
 #include "ui/TsiLang.h"
 
 #include <QLayout>
@@ -126,7 +125,6 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
                          {"CODIGO_NCM", QStringLiteral("NCM"), 80, Qt::AlignCenter},
                          {"DESCRICAO_REDUZIDA", QStringLiteral("Descrição"), 541, Qt::AlignCenter},
                          {"CODIGO_CEST", QStringLiteral("Código CEST"), 86, Qt::AlignCenter}});
-    if (DataModule_Library) DBGrid1->SetStyles(DataModule_Library->Main_StyleRepository->StyleSheet(QStringLiteral("Default")));
     DBGrid1->OnTitleClick = [this](const ui::TColumn& column) { OnCliqueTitulo(DBGrid1, column); };
     Grid = DBGrid1;
 
