@@ -73,4 +73,20 @@ UpgradeResult upgradeDatabaseFile(const QString& path)
     return result;
 }
 
+std::unique_ptr<db::Connection> openDatabaseFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
+    db::Connection::Options options;
+    options.createIfMissing = false;
+    auto conn = db::Connection::open(path, options);
+    const int version = schemaVersion(*conn);
+    if (version < latestSchemaVersion())
+        throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
+                                     .arg(path)
+                                     .arg(version)
+                                     .toStdString());
+    return conn;
+}
+
 }  // namespace hostdb

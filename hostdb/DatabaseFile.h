@@ -4,6 +4,12 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
 namespace hostdb {
 
 // Builds a new database of the latest schema (with the demo data when `demo`) at `path`. The file is
@@ -15,6 +21,10 @@ struct UpgradeResult {
     int from = 0;
     int to = 0;
 };
+// Opens an existing file; refuses a missing one and one whose schema is older than this program's
+// (the message says to run "erp-db upgrade").
+std::unique_ptr<db::Connection> openDatabaseFile(const QString& path);
+
 // Upgrades an existing file in place.
 UpgradeResult upgradeDatabaseFile(const QString& path);
 

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <termios.h>
@@ -57,22 +56,6 @@ QTextStream& out()
 {
     static QTextStream s(stdout);
     return s;
-}
-
-std::unique_ptr<db::Connection> openExisting(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
-    db::Connection::Options options;
-    options.createIfMissing = false;
-    auto conn = db::Connection::open(path, options);
-    const int version = hostdb::schemaVersion(*conn);
-    if (version < hostdb::latestSchemaVersion())
-        throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
-                                     .arg(path)
-                                     .arg(version)
-                                     .toStdString());
-    return conn;
 }
 
 int create(const QStringList& args)
@@ -136,7 +119,7 @@ int runSql(const QStringList& args)
 {
     if (args.size() != 2)
         throw UsageError("sql takes FILE \"STATEMENT\"");
-    auto conn = openExisting(args[0]);
+    auto conn = hostdb::openDatabaseFile(args[0]);
     db::TDatabase database;
     database.SetHandle(conn.get());
     const bool rows = conn->prepare(args[1]).returnsRows();
@@ -208,7 +191,7 @@ int password(const QStringList& args)
     }
     if (positional.size() != 2)
         throw UsageError("password takes FILE ROLE [--password-file PATH]");
-    auto conn = openExisting(positional[0]);
+    auto conn = hostdb::openDatabaseFile(positional[0]);
     const QString secret = readSecret(file);
     hostdb::setRolePassword(*conn, positional[1], secret);
     out() << QStringLiteral("password of role %1 set\n").arg(positional[1].toUpper());
@@ -233,7 +216,7 @@ int permission(const QStringList& args, bool denied)
         else
             throw UsageError("ACTION is insert, update, delete or all");
     }
-    auto conn = openExisting(args[0]);
+    auto conn = hostdb::openDatabaseFile(args[0]);
     conn->startTransaction();
     try {
         for (hostdb::Action action : actions)

@@ -2,7 +2,6 @@
 // the fiscal classification plug-in through its three exported functions.
 #include "DatabaseFile.h"
 #include "HostDb.h"
-#include "Schema.h"
 #include "db/sqlite/Connection.h"
 #include "db/sqlite/Statement.h"
 
@@ -116,16 +115,7 @@ std::unique_ptr<db::Connection> openDatabase(const QString& path)
         hostdb::createDatabaseFile(path, true, demo);
         std::printf("Created %s\n", qPrintable(path));
     }
-    db::Connection::Options options;
-    options.createIfMissing = false;
-    auto conn = db::Connection::open(path, options);
-    const int version = hostdb::schemaVersion(*conn);
-    if (version < hostdb::latestSchemaVersion())
-        throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
-                                     .arg(path)
-                                     .arg(version)
-                                     .toStdString());
-    return conn;
+    return hostdb::openDatabaseFile(path);
 }
 
 void exec(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
