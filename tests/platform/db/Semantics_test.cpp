@@ -45,6 +45,8 @@ TEST_F(Semantics, ValuesAsTheHostDatabaseGivesThem)
         {"select decode(cst, null, 'nulo', '01', 'um', 'outro') from kelba.pessoa where codigo = 1", "um"},
         {"select count(*) from kelba.pessoa where cst = ''", "0"},
         {"select count(*) from kelba.pessoa where codigo = '01'", "1"},
+        {"select count(*) from kelba.pessoa where cst = 1", "1"},
+        {"select count(*) from kelba.pessoa where cst >= 2", "1"},
         {"select trunc(nascimento) from kelba.pessoa where codigo = 1", "29/02/2024"},
         {"select count(*) from kelba.pessoa where nascimento >= to_date('29-02-2024', 'DD-MM-YYYY')", "1"},
         {"select to_date('31/12/2024', 'DD/MM/YYYY') from dual", "31/12/2024"},

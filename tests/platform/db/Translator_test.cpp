@@ -86,14 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"SELECT NVL(kelba.pkg_kelba.get_NO_INSERT,0) NO_INSERT from DUAL",
             "SELECT coalesce(\"kelba.pkg_kelba.get_no_insert\"(),0) NO_INSERT from DUAL", ""},
         Row{"select case when a = 1 then 'x' || a else 'y' end from t",
-            "select case when a = 1 then ora_concat('x', a) else 'y' end from t", ""},
+            "select case when a = CAST(1 AS NUMERIC) then ora_concat('x', a) else 'y' end from t", ""},
         Row{"SET ROLE KELBA_USER IDENTIFIED BY segredo", "SELECT \"sys.set_role\"(?1, ?2)", "'KELBA_USER', 'SEGREDO'"},
         Row{"select * from t;", "select * from t", ""},
+        Row{"select 1 from t where cst = 1 and 2 <> b and c = 1 + d and e in (1, 2)",
+            "select 1 from t where cst = CAST(1 AS NUMERIC) and CAST(2 AS NUMERIC) <> b and c = 1 + d and e in (1, 2)", ""},
         Row{"update kelba_fis.classificacao_fiscal cc set cc.codigo_cest = :p_cest where cc.id_classificacao_fiscal = :p_id",
             "update \"kelba_fis.classificacao_fiscal\" AS cc set codigo_cest = ?1 where cc.id_classificacao_fiscal = ?2",
             ":p_cest, :p_id"},
         Row{"update kelba_ven.produto p set p.id = (select max(p.id) from t) where p.x = 1",
-            "update \"kelba_ven.produto\" AS p set id = (select max(p.id) from t) where p.x = 1", ""}));
+            "update \"kelba_ven.produto\" AS p set id = (select max(p.id) from t) where p.x = CAST(1 AS NUMERIC)", ""}));
 
 TEST(TranslationBlock, RunsStatementByStatementWithBinds)
 {

@@ -36,6 +36,7 @@ const QSet<QString>& keywords()
 struct Piece {
     enum Kind { Space, Atom, Op, Boundary } kind;
     QString text;
+    bool number = false;   // a numeric literal
 };
 
 class StatementTranslator {
@@ -183,7 +184,7 @@ private:
                 ++i;
                 break;
             case TokenType::Number:
-                pieces.push_back({Piece::Atom, tok.text});
+                pieces.push_back({Piece::Atom, tok.text, true});
                 ++i;
                 break;
             case TokenType::Bind:
@@ -221,6 +222,7 @@ private:
             }
             firstWord = false;
         }
+        compareLiteralsAsNumbers(pieces);
         foldConcatenations(pieces);
         QString out;
         for (const Piece& p : pieces) out += p.text;
@@ -388,6 +390,30 @@ private:
         text += QStringLiteral(" END");
         pieces.push_back({Piece::Atom, text});
         return close + 1;
+    }
+
+    // The host database compares a text with a number as numbers ('01' = 1). SQLite converts the
+    // number to text instead, unless the number carries numeric affinity: a numeric literal compared
+    // with something is given it by a CAST (which still lets an index on a numeric column be used).
+    static void compareLiteralsAsNumbers(std::vector<Piece>& pieces)
+    {
+        auto significant = [&](size_t from, int step) -> const Piece* {
+            for (qsizetype k = qsizetype(from) + step; k >= 0 && k < qsizetype(pieces.size()); k += step)
+                if (pieces[size_t(k)].kind != Piece::Space) return &pieces[size_t(k)];
+            return nullptr;
+        };
+        auto comparison = [](const Piece* p) {
+            static const QStringList ops{"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+            return p && p->kind == Piece::Boundary && ops.contains(p->text);
+        };
+        auto arithmetic = [](const Piece* p) { return p && p->kind == Piece::Op; };
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (!pieces[k].number) continue;
+            const Piece* before = significant(k, -1);
+            const Piece* after = significant(k, 1);
+            if ((comparison(before) || comparison(after)) && !arithmetic(before) && !arithmetic(after))
+                pieces[k].text = QStringLiteral("CAST(%1 AS NUMERIC)").arg(pieces[k].text);
+        }
     }
 
     // Oracle gives ||, + and - one precedence (left to right) and * and / a higher one; SQLite binds
