@@ -47,6 +47,21 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QVariant typed(const TParam& p)
 {
     const QVariant& v = p.Value();
@@ -117,6 +132,17 @@ void TQuery::sqlChanged()
     params_.Reset(parameterNames(sql_.Text()));
 }
 
+// The parameters that hold numbers: compared with a text, they compare as numbers.
+QSet<QString> TQuery::numericParams()
+{
+    QSet<QString> names;
+    for (int i = 0; i < params_.Count(); ++i) {
+        const TParam& p = params_.Items(i);
+        if (!p.IsNull() && isNumber(typed(p))) names.insert(p.Name().toLower());
+    }
+    return names;
+}
+
 void TQuery::bindParams(Statement& st)
 {
     for (const QString& name : st.paramNames()) {
@@ -128,12 +154,12 @@ void TQuery::bindParams(Statement& st)
 
 // --- opening and running ----------------------------------------------------------------------
 
-void TQuery::Prepare() { connection().prepare(sql_.Text()); }
+void TQuery::Prepare() { connection().prepare(sql_.Text(), numericParams()); }
 
 void TQuery::Open()
 {
     if (Active()) return;
-    Statement st = connection().prepare(sql_.Text());
+    Statement st = connection().prepare(sql_.Text(), numericParams());
     bindParams(st);
     if (!st.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
     auto rs = std::make_shared<ResultSet>(st.query());
@@ -170,7 +196,7 @@ void TQuery::Close()
 
 void TQuery::ExecSQL()
 {
-    Statement st = connection().prepare(sql_.Text());
+    Statement st = connection().prepare(sql_.Text(), numericParams());
     bindParams(st);
     rowsAffected_ = st.exec();
 }
@@ -470,20 +496,28 @@ void TQuery::applyRow(Row& row, TUpdateKind kind)
                            : kind == TUpdateKind::Insert ? UpdateObject->InsertSQL
                                                          : UpdateObject->DeleteSQL;
     if (text.Count() == 0) return;   // nothing to write for this kind of change
-    Statement st = connection().prepare(text.Text());
+    // Parameter names and their values as this row gives them.
+    std::vector<std::pair<QString, QVariant>> values;
+    const QStringList names = parameterNames(text.Text());
+    QSet<QString> numeric;
     auto fieldIndex = [this](const QString& name) {
         for (size_t i = 0; i < fields_.size(); ++i)
             if (fields_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0) return int(i);
         throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
     };
-    for (const QString& name : st.paramNames()) {
+    for (const QString& name : names) {
+        QVariant value;
         if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
             const int i = fieldIndex(name.mid(4));
-            st.bind(name, row.old.empty() ? row.values[size_t(i)] : row.old[size_t(i)]);
+            value = row.old.empty() ? row.values[size_t(i)] : row.old[size_t(i)];
         } else {
-            st.bind(name, row.values[size_t(fieldIndex(name))]);
+            value = row.values[size_t(fieldIndex(name))];
         }
+        if (isNumber(value)) numeric.insert(name.toLower());
+        values.emplace_back(name, value);
     }
+    Statement st = connection().prepare(text.Text(), numeric);
+    for (const auto& [name, value] : values) st.bind(name, value);
     rowsAffected_ = st.exec();
     if (rowsAffected_ != 1) throw EDatabaseError(QStringLiteral("Update failed"));
 }

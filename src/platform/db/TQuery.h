@@ -8,6 +8,7 @@
 #include "TStrings.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -130,6 +131,7 @@ private:
     Connection& connection() const;
     void sqlChanged();
     void bindParams(class Statement& st);
+    QSet<QString> numericParams();
     void checkActive() const;
     void startInsert(bool append);
     int insertPosition() const { return rows_.empty() ? 0 : (appending_ ? current_ + 1 : current_); }

@@ -71,6 +71,23 @@ TEST_F(Semantics, EmptyTextIsStoredAsNull)
     EXPECT_EQ(t.scalar("select count(*) from kelba.pessoa where nome is null"), "1");
 }
 
+TEST_F(Semantics, ANumberBoundAgainstATextComparesAsNumbers)
+{
+    db::TQuery q;
+    q.SQL().Add("select count(*) from kelba.pessoa where cst = :c");
+    q.ParamByName("c").SetAsFloat(1);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);   // '01' = 1
+    q.Close();
+    q.ParamByName("c").SetAsString("1");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 0);   // '01' <> '1': two texts compare as texts
+    q.Close();
+    q.ParamByName("c").SetAsString("01");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
+
 TEST_F(Semantics, SysdateIsTheServerClockWithItsTime)
 {
     db::Connection::setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17)); });

@@ -36,13 +36,14 @@ const QSet<QString>& keywords()
 struct Piece {
     enum Kind { Space, Atom, Op, Boundary } kind;
     QString text;
-    bool number = false;   // a numeric literal
+    bool number = false;   // a numeric literal, or a bind whose value is a number
 };
 
 class StatementTranslator {
 public:
-    StatementTranslator(const std::vector<Token>& tokens, const Catalog& catalog, QStringList& paramNames)
-        : t_(tokens), catalog_(catalog), paramNames_(paramNames) {}
+    StatementTranslator(const std::vector<Token>& tokens, const Catalog& catalog, const QSet<QString>& numericParams,
+                        QStringList& paramNames)
+        : t_(tokens), catalog_(catalog), numericParams_(numericParams), paramNames_(paramNames) {}
 
     SqlStep run(int begin, int end)
     {
@@ -188,7 +189,8 @@ private:
                 ++i;
                 break;
             case TokenType::Bind:
-                pieces.push_back({Piece::Atom, bind({BindSource::Param, tok.text.mid(1), {}})});
+                pieces.push_back({Piece::Atom, bind({BindSource::Param, tok.text.mid(1), {}}),
+                                  numericParams_.contains(tok.text.mid(1).toLower())});
                 ++i;
                 break;
             case TokenType::LParen: {
@@ -394,7 +396,8 @@ private:
 
     // The host database compares a text with a number as numbers ('01' = 1). SQLite converts the
     // number to text instead, unless the number carries numeric affinity: a numeric literal compared
-    // with something is given it by a CAST (which still lets an index on a numeric column be used).
+    // with something is given it by a CAST (which still lets an index on a numeric column be used);
+    // so is a bind whose value is a number.
     static void compareLiteralsAsNumbers(std::vector<Piece>& pieces)
     {
         auto significant = [&](size_t from, int step) -> const Piece* {
@@ -408,7 +411,7 @@ private:
         };
         auto arithmetic = [](const Piece* p) { return p && p->kind == Piece::Op; };
         for (size_t k = 0; k < pieces.size(); ++k) {
-            if (!pieces[k].number) continue;
+            if (!pieces[k].number) continue;   // a numeric literal or a bind holding a number
             const Piece* before = significant(k, -1);
             const Piece* after = significant(k, 1);
             if ((comparison(before) || comparison(after)) && !arithmetic(before) && !arithmetic(after))
@@ -497,6 +500,7 @@ private:
 
     const std::vector<Token>& t_;
     const Catalog& catalog_;
+    const QSet<QString>& numericParams_;
     QStringList& paramNames_;
     std::vector<BindSource> binds_;
     std::set<int> skip_;                 // tokens left out of the translation
@@ -505,8 +509,9 @@ private:
 
 class BlockParser {
 public:
-    BlockParser(const std::vector<Token>& tokens, const Catalog& catalog, QStringList& paramNames)
-        : t_(tokens), catalog_(catalog), paramNames_(paramNames) {}
+    BlockParser(const std::vector<Token>& tokens, const Catalog& catalog, const QSet<QString>& numericParams,
+                QStringList& paramNames)
+        : t_(tokens), catalog_(catalog), numericParams_(numericParams), paramNames_(paramNames) {}
 
     // Parses statements from i until one of the stop words (END, ELSE, ELSIF) at this level.
     std::vector<BlockStep> statements(int& i, int end)
@@ -553,7 +558,7 @@ private:
         BlockStep step;
         if (head.isWord("COMMIT")) { step.kind = BlockStep::Commit; return step; }
         if (head.isWord("ROLLBACK")) { step.kind = BlockStep::Rollback; return step; }
-        StatementTranslator tr(t_, catalog_, paramNames_);
+        StatementTranslator tr(t_, catalog_, numericParams_, paramNames_);
         static const char* dml[] = {"INSERT", "UPDATE", "DELETE", "SELECT", "MERGE", "SET", "NULL"};
         bool isDml = false;
         for (const char* w : dml) isDml = isDml || head.isWord(w);
@@ -594,7 +599,7 @@ private:
         int thenAt = i + 1;
         while (thenAt < end && !t_[size_t(thenAt)].isWord("THEN")) ++thenAt;
         if (thenAt >= end) error(QStringLiteral("IF without THEN"));
-        StatementTranslator tr(t_, catalog_, paramNames_);
+        StatementTranslator tr(t_, catalog_, numericParams_, paramNames_);
         const SqlStep condition = tr.run(i + 1, thenAt);
         step.sql.sql = QStringLiteral("SELECT CASE WHEN ") + condition.sql.trimmed() + QStringLiteral(" THEN 1 ELSE 0 END");
         step.sql.binds = condition.binds;
@@ -619,6 +624,7 @@ private:
 
     const std::vector<Token>& t_;
     const Catalog& catalog_;
+    const QSet<QString>& numericParams_;
     QStringList& paramNames_;
 };
 
@@ -626,7 +632,7 @@ private:
 
 bool isSchema(const QString& name) { return schemas().contains(name.toLower()); }
 
-Translation translate(const QString& oracleSql, const Catalog& catalog)
+Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams)
 {
     const std::vector<Token> tokens = tokenize(oracleSql);
     const int end = int(tokens.size());
@@ -637,7 +643,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog)
 
     if (tokens[size_t(first)].isWord("BEGIN")) {
         result.isBlock = true;
-        BlockParser parser(tokens, catalog, result.paramNames);
+        BlockParser parser(tokens, catalog, numericParams, result.paramNames);
         int i = first + 1;
         result.steps = parser.statements(i, end);
         if (i >= end || !tokens[size_t(i)].isWord("END")) error(QStringLiteral("the block has no END"));
@@ -665,7 +671,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog)
             break;
         }
     }
-    StatementTranslator tr(tokens, catalog, result.paramNames);
+    StatementTranslator tr(tokens, catalog, numericParams, result.paramNames);
     BlockStep step;
     step.sql = tr.run(first, stop);
     result.steps.push_back(std::move(step));

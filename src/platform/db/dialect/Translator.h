@@ -1,6 +1,7 @@
 #pragma once
 // Turns a statement of the host's Oracle SQL into SQLite statements. Works on tokens, never on raw
 // text. An anonymous block BEGIN ... END; becomes a list of steps that the engine runs one by one.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -45,7 +46,8 @@ struct Catalog {
 bool isSchema(const QString& name);
 
 // Raises EDatabaseError for a second statement after ';', an unknown package function, an
-// unterminated literal and other constructs it cannot translate.
-Translation translate(const QString& oracleSql, const Catalog& catalog);
+// unterminated literal and other constructs it cannot translate. `numericParams` names (in lower
+// case) the parameters whose values are numbers: compared with a text they compare as numbers.
+Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams = {});
 
 }  // namespace db::dialect

@@ -275,14 +275,20 @@ void Connection::durabilityBarrier()
 
 // --- statements -----------------------------------------------------------------------------------
 
-const dialect::Translation& Connection::translation(const QString& oracleSql)
+const dialect::Translation& Connection::translation(const QString& oracleSql, const QSet<QString>& numericParams)
 {
-    auto it = translations_.find(oracleSql);
+    QString key = oracleSql;
+    if (!numericParams.isEmpty()) {
+        QStringList names = numericParams.values();
+        names.sort();
+        key += QChar(0) + names.join(QChar(0));
+    }
+    auto it = translations_.find(key);
     if (it != translations_.end()) return *it->second;
     dialect::Catalog catalog{[this](const QString& n) { return hasFunction(n); },
                              [this](const QString& n) { return hasTableFunction(n); }};
-    auto tr = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog));
-    return *translations_.emplace(oracleSql, std::move(tr)).first->second;
+    auto tr = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog, numericParams));
+    return *translations_.emplace(key, std::move(tr)).first->second;
 }
 
 sqlite3_stmt* Connection::acquire(const QString& sql, bool& owned)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -83,8 +84,9 @@ public:
 
     // --- statements -----------------------------------------------------------------------
     // Translates once per statement text (cached) and prepares once per translated text (cached).
-    // The statement is reset and unbound when the returned object goes away.
-    Statement prepare(const QString& oracleSql);
+    // The statement is reset and unbound when the returned object goes away. `numericParams`
+    // names (lower case) the parameters that will hold numbers.
+    Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {});
     // Runs plain engine SQL (schema creation, maintenance). Not translated.
     void execNative(const QString& sql);
     // The clock behind SYSDATE. Tests may freeze it.
@@ -98,7 +100,7 @@ private:
     Connection(sqlite3* db, const QString& path, const Options& options);
     friend class Statement;
     void setUp();
-    const dialect::Translation& translation(const QString& oracleSql);
+    const dialect::Translation& translation(const QString& oracleSql, const QSet<QString>& numericParams);
     // A prepared statement for engine SQL, from the cache unless that one is in use.
     sqlite3_stmt* acquire(const QString& sql, bool& owned);
     void release(sqlite3_stmt* st, bool owned);

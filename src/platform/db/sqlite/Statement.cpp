@@ -324,7 +324,7 @@ int Statement::exec()
     return impl_->changes;
 }
 
-Statement Connection::prepare(const QString& oracleSql)
+Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& numericParams)
 {
     auto* impl = new Statement::Impl{this, nullptr, nullptr, {}, {}};
     Statement statement(impl);
@@ -333,10 +333,10 @@ Statement Connection::prepare(const QString& oracleSql)
     if (head.startsWith(QLatin1String("SET ROLE"))) {
         dialect::Catalog catalog{[this](const QString& n) { return hasFunction(n); },
                                  [this](const QString& n) { return hasTableFunction(n); }};
-        impl->uncached = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog));
+        impl->uncached = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog, numericParams));
         impl->translation = impl->uncached.get();
     } else {
-        impl->translation = &translation(oracleSql);
+        impl->translation = &translation(oracleSql, numericParams);
     }
     return statement;
 }
