@@ -15,6 +15,8 @@ protected:
                                  " nascimento DATE, valor NUMBER)");
         t.connection->execNative("INSERT INTO \"kelba.pessoa\" VALUES (1, 'AÇÃO FISCAL', '01', '2024-02-29 13:45:00', 12),"
                                  " (2, 'ação fiscal', '10', NULL, 0.5), (3, 'Outra', NULL, NULL, NULL)");
+        t.connection->execNative("CREATE TABLE \"kelba.codigo\"(cst VARCHAR2(2), nome VARCHAR2(20))");
+        t.connection->execNative("INSERT INTO \"kelba.codigo\" VALUES ('01', 'Um')");
     }
     TestDatabase t;
 };
@@ -51,6 +53,7 @@ TEST_F(Semantics, ValuesAsTheHostDatabaseGivesThem)
         {"select count(*) from kelba.pessoa where nascimento >= to_date('29-02-2024', 'DD-MM-YYYY')", "1"},
         {"select to_date('31/12/2024', 'DD/MM/YYYY') from dual", "31/12/2024"},
         {"select trunc(12.789, 1) from dual", "12,7"},
+        {"select count(*) || '/' || count(c.nome) from kelba.pessoa p, kelba.codigo c where p.cst = c.cst(+)", "3/1"},
     };
     for (const auto& c : cases) {
         try {

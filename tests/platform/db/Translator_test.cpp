@@ -114,6 +114,27 @@ TEST(TranslationBlock, RunsStatementByStatementWithBinds)
     EXPECT_EQ(tr.steps[3].kind, BlockStep::Commit);
 }
 
+TEST(TranslationOuterJoins, BecomeLeftJoins)
+{
+    const auto tr = translate("SELECT CF_CFOP.ID, N.NOME, S.DESCRICAO"
+                              " FROM KELBA_FIS.CLASSIFICACAO_FISCAL_CFOP CF_CFOP, KELBA_MAT.NATUREZA_OPERACAO N,"
+                              " KELBA_FIS.SITUACAO_TRIBUTARIA_IPI S"
+                              " WHERE CF_CFOP.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO(+)"
+                              " AND CF_CFOP.CODIGO_SITUACAO_IPI = S.CODIGO_SITUACAO_IPI (+)"
+                              " AND CF_CFOP.ID_CLASSIFICACAO_FISCAL = :ID ORDER BY N.NOME",
+                              testCatalog());
+    EXPECT_EQ(tr.steps[0].sql.sql.toStdString(),
+              "SELECT CF_CFOP.ID, N.NOME, S.DESCRICAO FROM \"kelba_fis.classificacao_fiscal_cfop\" CF_CFOP"
+              " LEFT JOIN \"kelba_mat.natureza_operacao\" N ON CF_CFOP.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO"
+              " LEFT JOIN \"kelba_fis.situacao_tributaria_ipi\" S ON CF_CFOP.CODIGO_SITUACAO_IPI = S.CODIGO_SITUACAO_IPI"
+              " WHERE CF_CFOP.ID_CLASSIFICACAO_FISCAL = ?1 ORDER BY N.NOME");
+
+    // In a sub-select, with a constant condition on the outer table and nothing left in WHERE.
+    const auto nested = translate("select * from (select a.x, b.y from a, b where a.x = b.x(+) and b.k(+) = 1) t", testCatalog());
+    EXPECT_EQ(nested.steps[0].sql.sql.toStdString(),
+              "select * from (select a.x, b.y FROM a LEFT JOIN b ON a.x = b.x AND b.k = CAST(1 AS NUMERIC)) t");
+}
+
 TEST(TranslationErrors, AreRefusedWithAClearMessage)
 {
     const struct {
@@ -125,7 +146,10 @@ TEST(TranslationErrors, AreRefusedWithAClearMessage)
         {"select kelba.pkg_nada.fn from dual", "unknown package function kelba.pkg_nada.fn"},
         {"select * from table(kelba_fis.pkg_x.nada(1)) c", "unknown table function kelba_fis.pkg_x.nada"},
         {"BEGIN KELBA.PKG_NADA.PROC; END;", "unknown procedure kelba.pkg_nada.proc"},
-        {"select * from a, b where a.x = b.y(+)", "outer join marker (+)"},
+        {"select * from a, b where a.x = b.y(+) or a.z = 1", "cannot be used with OR"},
+        {"select * from a, b, c where a.x = b.y(+) + c.z(+)", "one table only"},
+        {"select * from a join b on a.x = b.y where a.x = b.y(+)", "cannot be mixed with JOIN"},
+        {"select b.y(+) from a, b", "only understood in a WHERE clause"},
         {"select (1 from dual", "never closed"},
         {"   ", "the statement is empty"},
     };

@@ -1,6 +1,7 @@
 #include "Translator.h"
 
 #include "../Exceptions.h"
+#include "OuterJoins.h"
 #include "Tokenizer.h"
 
 #include <QSet>
@@ -634,7 +635,8 @@ bool isSchema(const QString& name) { return schemas().contains(name.toLower()); 
 
 Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams)
 {
-    const std::vector<Token> tokens = tokenize(oracleSql);
+    std::vector<Token> tokens = tokenize(oracleSql);
+    if (hasOuterJoinMarker(tokens)) tokens = tokenize(outerJoinsToLeftJoins(tokens));
     const int end = int(tokens.size());
     Translation result;
     int first = 0;
