@@ -109,6 +109,7 @@ const char* kSchema = "CREATE TABLE \"kelba_fis.nota\"(id NUMBER PRIMARY KEY, te
 void fill(db::Connection& c)
 {
     c.execNative(kSchema);
+    c.createSequence("kelba_fis.sq_nota");
     c.startTransaction();
     for (int i = 1; i <= 300; ++i)
         c.execNative(QStringLiteral("INSERT INTO \"kelba_fis.nota\" VALUES (%1, '%2')").arg(i).arg(QString(300, QChar(u'a' + i % 26))));
@@ -149,10 +150,14 @@ struct Editor {
     }
 };
 
+// A save may take sequence values inside its transaction; the last one taken is kept here.
+qint64 lastTaken = 0;
+
 void save(db::TDatabase& database, db::TQuery& q)
 {
     database.StartTransaction();
     try {
+        lastTaken = database.connection().nextValue("kelba_fis.sq_nota");
         q.ApplyUpdates();
         database.Commit();
     } catch (...) {
@@ -220,12 +225,14 @@ TEST(NoLostEdit, AFailedWriteDuringASaveLosesNothing)
             break;
         }
         ++failures;
+        const qint64 takenByFailedSave = lastTaken;
         EXPECT_FALSE(database.InTransaction());
         EXPECT_EQ(contents(path), before) << "after failing write " << n;
         EXPECT_TRUE(editor.q.UpdatesPending());
 
         save(database, editor.q);   // the same cache, applied again, stores every change
         EXPECT_FALSE(editor.q.UpdatesPending());
+        EXPECT_GT(lastTaken, takenByFailedSave) << "a sequence value was handed out twice after failing write " << n;
         const QString after = contents(path);
         EXPECT_TRUE(after.startsWith("301|") && after.endsWith("|1002|ok")) << "write " << n << ": " << after.toStdString();
     }

@@ -214,18 +214,19 @@ void Connection::startTransaction()
 void Connection::commit()
 {
     if (!inTransaction_) throw EDatabaseError(QStringLiteral("no transaction is active"));
-    if (sqlite3_get_autocommit(db_)) {
-        // The engine already rolled the work back after an I/O error: report it, keep nothing.
+    const bool open = !sqlite3_get_autocommit(db_);
+    const int rc = open ? sqlite3_exec(db_, "RELEASE work; COMMIT", nullptr, nullptr, nullptr) : SQLITE_ABORT;
+    if (rc == SQLITE_OK) {
         inTransaction_ = false;
-        throw EDBEngineError(QStringLiteral("the transaction was rolled back by the database after an error"), SQLITE_ABORT);
+        sequencesTaken_.clear();
+        return;
     }
-    const int rc = sqlite3_exec(db_, "RELEASE work; COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        inTransaction_ = !sqlite3_get_autocommit(db_);
-        fail(rc);
-    }
-    inTransaction_ = false;
-    sequencesTaken_.clear();
+    const QString message = open ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                 : QStringLiteral("the transaction was rolled back by the database after an error");
+    // When the engine has already undone the work (it does after some I/O errors), finish the
+    // rollback here so that the sequence values it took stay taken; otherwise the caller rolls back.
+    if (sqlite3_get_autocommit(db_)) rollback();
+    throw EDBEngineError(message, rc);
 }
 
 void Connection::rollback()
@@ -233,15 +234,19 @@ void Connection::rollback()
     if (!inTransaction_) throw EDatabaseError(QStringLiteral("no transaction is active"));
     inTransaction_ = false;
     const QHash<QString, qint64> taken = std::exchange(sequencesTaken_, {});
-    const bool engineRolledBack = sqlite3_get_autocommit(db_);
-    if (!engineRolledBack) {
+    bool stillOpen = !sqlite3_get_autocommit(db_);   // the engine rolls back by itself after some I/O errors
+    if (stillOpen) {
         if (taken.isEmpty()) {
             runNative("ROLLBACK");
             return;
         }
         // Undo the work but keep the write lock, so that no one else is handed the sequence values
-        // this transaction took before they are written back.
-        runNative("ROLLBACK TO work; RELEASE work");
+        // this transaction took before they are written back. Without the savepoint (a failed
+        // commit may have released it) the whole transaction goes and the values follow at once.
+        if (sqlite3_exec(db_, "ROLLBACK TO work; RELEASE work", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            runNative("ROLLBACK");
+            stillOpen = false;
+        }
     }
     try {
         for (auto it = taken.begin(); it != taken.end(); ++it) {
@@ -253,7 +258,7 @@ void Connection::rollback()
             sqlite3_finalize(st);
             if (rc != SQLITE_DONE) fail(rc, QStringLiteral("cannot keep the sequence values taken"));
         }
-        if (!engineRolledBack) runNative("COMMIT");
+        if (stillOpen) runNative("COMMIT");
     } catch (...) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
