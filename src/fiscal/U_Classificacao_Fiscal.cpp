@@ -149,7 +149,7 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
             {{"F_Classificacao_Fiscal", ui::TsiLang::Caption,
               {"Classificação Fiscal - Tabela TIPI", "Clasificación Fiscal - Tabla TIPI", "Tax Classification - TIPI Table"}},
              {"B_Novo", ui::TsiLang::Caption, {"&Novo", "&Nuevo", "&New"}},
-             {"B_Exclui", ui::TsiLang::Caption, {"&Exclui", "&Elimina", "&Delete"}},
+             {"B_Exclui", ui::TsiLang::Caption, {"&Exclui", "&Borra", "&Delete"}},
              {"B_Filtro", ui::TsiLang::Caption, {"&Filtro", "&Filtro", "&Filter"}},
              {"B_Sair", ui::TsiLang::Caption, {"&Sair", "&Salir", "E&xit"}},
              {"B_Novo", ui::TsiLang::Hint, {"Cria um novo registro", "Crea un nuevo registro", "Creates a new record"}},
