@@ -239,6 +239,25 @@ TEST(NoLostEdit, AFailedWriteDuringASaveLosesNothing)
     EXPECT_GT(failures, 0);
 }
 
+TEST(NoLostEdit, ARelaxedRunEndsDurable)
+{
+    QTemporaryDir dir;
+    auto c = db::Connection::open(dir.filePath("empresa.db"));
+    auto synchronous = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(c->raw(), "PRAGMA synchronous", -1, &st, nullptr);
+        sqlite3_step(st);
+        const int mode = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return mode;
+    };
+    EXPECT_EQ(synchronous(), 2);   // FULL: every committed save survives a power cut
+    c->setRelaxedDurability(true);
+    EXPECT_EQ(synchronous(), 1);   // NORMAL inside a long run of small commits
+    c->durabilityBarrier();
+    EXPECT_EQ(synchronous(), 2);
+}
+
 // --- another desktop holding the write lock -------------------------------------------------------------
 
 // A second process takes the write lock, says so through the pipe and keeps it for `holdMs`.
