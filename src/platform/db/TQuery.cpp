@@ -154,7 +154,12 @@ void TQuery::bindParams(Statement& st)
 
 // --- opening and running ----------------------------------------------------------------------
 
-void TQuery::Prepare() { connection().prepare(sql_.Text(), numericParams()); }
+void TQuery::Prepare()
+{
+    // Asking the engine about the statement's rows prepares it: a misspelt table shows here.
+    Statement st = connection().prepare(sql_.Text(), numericParams());
+    st.returnsRows();
+}
 
 void TQuery::Open()
 {

@@ -173,6 +173,10 @@ TEST_F(Semantics, BadInputGetsAClearError)
         }
     }
     EXPECT_EQ(t.scalar("select count(*) from kelba.pessoa"), "3");
+
+    db::TQuery early;
+    early.SQL().Add("select * from kelba.nada");
+    EXPECT_THROW(early.Prepare(), db::EDatabaseError);   // found before any value is bound
 }
 
 }  // namespace
