@@ -13,16 +13,7 @@ TDBCheckBox::TDBCheckBox(QWidget* parent, const QString& name, const QString& ca
     };
     link_.OnUpdateData = [this] { link_.Field()->SetAsString(isChecked() ? ValueChecked : ValueUnchecked); };
     connect(this, &QCheckBox::clicked, this, [this] {
-        Dispatch([this] {
-            if (!link_.Field()) return;
-            link_.Modified();
-            try {
-                link_.UpdateRecord();
-            } catch (...) {
-                link_.Reset();
-                throw;
-            }
-        });
+        Dispatch([this] { link_.WriteNow(); });
         Dispatch([this] {
             if (OnClick) OnClick(this);
         });

@@ -10,16 +10,7 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const QString& name) : QCo
     link_.OnDataChange = [this] { selectFieldValue(); };
     link_.OnUpdateData = [this] { link_.Field()->SetAsVariant(currentData()); };
     connect(this, &QComboBox::activated, this, [this] {
-        Dispatch([this] {
-            if (!link_.Field()) return;
-            link_.Modified();
-            try {
-                link_.UpdateRecord();
-            } catch (...) {
-                link_.Reset();
-                throw;
-            }
-        });
+        Dispatch([this] { link_.WriteNow(); });
     });
 }
 

@@ -17,16 +17,7 @@ TDBRadioGroup::TDBRadioGroup(QWidget* parent, const QString& name, const QString
     link_.OnDataChange = [this] { load(); };
     link_.OnUpdateData = [this] { link_.Field()->SetAsString(valueOf(ItemIndex())); };
     connect(buttons_, &QButtonGroup::idClicked, this, [this] {
-        Dispatch([this] {
-            if (!link_.Field()) return;
-            link_.Modified();
-            try {
-                link_.UpdateRecord();
-            } catch (...) {
-                link_.Reset();
-                throw;
-            }
-        });
+        Dispatch([this] { link_.WriteNow(); });
         Dispatch([this] {
             if (OnChange) OnChange(this);
         });

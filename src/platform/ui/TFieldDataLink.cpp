@@ -69,6 +69,18 @@ void TFieldDataLink::Reset()
     reload();
 }
 
+void TFieldDataLink::WriteNow()
+{
+    if (!Field()) return;
+    Modified();
+    try {
+        UpdateRecord();
+    } catch (...) {
+        Reset();
+        throw;
+    }
+}
+
 void TFieldDataLink::UpdateRecord()
 {
     if (!modified_ || !Field()) return;

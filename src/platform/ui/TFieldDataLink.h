@@ -36,6 +36,9 @@ public:
     void Reset();
     // Writes the user's change, if any, to the field (putting the dataset in edit first).
     void UpdateRecord();
+    // What a control that writes at once (a click, a choice) does: marks the change and writes it;
+    // a write that fails reloads the control from the field before the error goes on.
+    void WriteNow();
     // What a control does when it loses the focus: write the change and then run its exit handler,
     // after the focus has settled, so that a handler may put the focus back. A write that fails
     // puts the focus back and reports the error. Focus lost to another window changes nothing.
