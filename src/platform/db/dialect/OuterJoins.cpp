@@ -21,16 +21,6 @@ struct Unit {
     bool word(const char* w) const { return token && token->isWord(w); }
 };
 
-int matchingParen(const std::vector<Token>& t, int open, int end)
-{
-    int depth = 0;
-    for (int i = open; i < end; ++i) {
-        if (t[size_t(i)].type == TokenType::LParen) ++depth;
-        else if (t[size_t(i)].type == TokenType::RParen && --depth == 0) return i;
-    }
-    error(QStringLiteral("a parenthesis opened at position %1 is never closed").arg(t[size_t(open)].position + 1));
-}
-
 QString join(const std::vector<Unit>& units, size_t from, size_t to)
 {
     QString text;
@@ -49,12 +39,8 @@ std::vector<Unit> unitsOf(const std::vector<Token>& t, int begin, int end)
             continue;
         }
         const int close = matchingParen(t, i, end);
-        int inner = i + 1;
-        while (inner < close && !t[size_t(inner)].significant()) ++inner;
-        int after = inner + 1;
-        while (after < close && !t[size_t(after)].significant()) ++after;
-        const bool marker = inner < close && t[size_t(inner)].is(TokenType::Operator, "+") && after == close;
-        units.push_back({QLatin1Char('(') + rewriteLevel(t, i + 1, close) + QLatin1Char(')'), nullptr, marker});
+        units.push_back({QLatin1Char('(') + rewriteLevel(t, i + 1, close) + QLatin1Char(')'), nullptr,
+                         isOuterJoinMarker(t, i, close)});
         i = close;
     }
     return units;
@@ -169,15 +155,20 @@ QString rewriteLevel(const std::vector<Token>& t, int begin, int end)
 
 }  // namespace
 
+bool isOuterJoinMarker(const std::vector<Token>& tokens, int open, int close)
+{
+    const int inner = nextSignificant(tokens, open + 1, close);
+    return inner < close && tokens[size_t(inner)].is(TokenType::Operator, "+") && nextSignificant(tokens, inner + 1, close) == close;
+}
+
 bool hasOuterJoinMarker(const std::vector<Token>& tokens)
 {
-    std::vector<const Token*> significant;
-    for (const Token& t : tokens)
-        if (t.significant()) significant.push_back(&t);
-    for (size_t i = 0; i + 2 < significant.size(); ++i)
-        if (significant[i]->type == TokenType::LParen && significant[i + 1]->is(TokenType::Operator, "+") &&
-            significant[i + 2]->type == TokenType::RParen)
-            return true;
+    const int end = int(tokens.size());
+    for (int i = 0; i < end; ++i)
+        if (tokens[size_t(i)].type == TokenType::LParen) {
+            const int close = matchingParen(tokens, i, end);
+            if (isOuterJoinMarker(tokens, i, close)) return true;
+        }
     return false;
 }
 

@@ -8,6 +8,9 @@
 
 namespace db::dialect {
 
+// True when the parentheses at open..close hold nothing but "+": the outer-join marker.
+bool isOuterJoinMarker(const std::vector<Token>& tokens, int open, int close);
+
 // True when the statement uses the (+) marker anywhere.
 bool hasOuterJoinMarker(const std::vector<Token>& tokens);
 

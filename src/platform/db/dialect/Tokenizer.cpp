@@ -116,4 +116,21 @@ std::vector<Token> tokenize(const QString& sql)
     return out;
 }
 
+int nextSignificant(const std::vector<Token>& tokens, int i, int end)
+{
+    while (i < end && !tokens[size_t(i)].significant()) ++i;
+    return i;
+}
+
+int matchingParen(const std::vector<Token>& tokens, int open, int end)
+{
+    int depth = 0;
+    for (int i = open; i < end; ++i) {
+        if (tokens[size_t(i)].type == TokenType::LParen) ++depth;
+        else if (tokens[size_t(i)].type == TokenType::RParen && --depth == 0) return i;
+    }
+    throw EDatabaseError(QStringLiteral("SQL error: a parenthesis opened at position %1 is never closed")
+                             .arg(tokens[size_t(open)].position + 1));
+}
+
 }  // namespace db::dialect

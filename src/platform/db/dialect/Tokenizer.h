@@ -37,4 +37,9 @@ struct Token {
 // Raises EDatabaseError naming the position of an unterminated literal, quoted name or comment.
 std::vector<Token> tokenize(const QString& sql);
 
+// The first token at or after i (before end) that is not a blank or a comment; end when none is.
+int nextSignificant(const std::vector<Token>& tokens, int i, int end);
+// The ')' closing the '(' at `open`; raises EDatabaseError when it is never closed.
+int matchingParen(const std::vector<Token>& tokens, int open, int end);
+
 }  // namespace db::dialect

@@ -65,26 +65,12 @@ public:
     }
 
 private:
-    int nextSignificant(int i, int end) const
-    {
-        while (i < end && !t_[size_t(i)].significant()) ++i;
-        return i;
-    }
-
-    int matchingParen(int open, int end) const
-    {
-        int depth = 0;
-        for (int i = open; i < end; ++i) {
-            if (t_[size_t(i)].type == TokenType::LParen) ++depth;
-            else if (t_[size_t(i)].type == TokenType::RParen && --depth == 0) return i;
-        }
-        error(QStringLiteral("a parenthesis opened at position %1 is never closed").arg(t_[size_t(open)].position + 1));
-    }
+    int nextSignificant(int i, int end) const { return dialect::nextSignificant(t_, i, end); }
+    int matchingParen(int open, int end) const { return dialect::matchingParen(t_, open, end); }
 
     void refuseOuterJoinMarker(int open, int close) const
     {
-        const int inner = nextSignificant(open + 1, close);
-        if (inner < close && t_[size_t(inner)].is(TokenType::Operator, "+") && nextSignificant(inner + 1, close) == close)
+        if (isOuterJoinMarker(t_, open, close))
             error(QStringLiteral("the outer join marker (+) at position %1 is not supported; write LEFT JOIN")
                       .arg(t_[size_t(open)].position + 1));
     }
@@ -535,11 +521,7 @@ public:
     }
 
 private:
-    int next(int i, int end) const
-    {
-        while (i < end && !t_[size_t(i)].significant()) ++i;
-        return i;
-    }
+    int next(int i, int end) const { return nextSignificant(t_, i, end); }
 
     int statementEnd(int i, int end) const
     {
