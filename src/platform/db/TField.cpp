@@ -17,6 +17,16 @@ const QLocale& brazil()
     return locale;
 }
 
+// Text typed or stored as a number, read the Brazilian way first ("1.234" is a thousand and more).
+double textToFloat(const QString& text)
+{
+    bool ok = false;
+    double d = brazil().toDouble(text.trimmed(), &ok);
+    if (!ok) d = text.trimmed().toDouble(&ok);
+    if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return d;
+}
+
 }  // namespace
 
 QString variantToText(const QVariant& value)
@@ -59,14 +69,7 @@ double TField::AsFloat() const
 {
     const QVariant v = AsVariant();
     if (!v.isValid() || v.isNull()) return 0;
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        double d = brazil().toDouble(v.toString().trimmed(), &ok);
-        if (!ok) d = v.toString().trimmed().toDouble(&ok);
-        if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-        return d;
-    }
-    return v.toDouble();
+    return v.typeId() == QMetaType::QString ? textToFloat(v.toString()) : v.toDouble();
 }
 
 int TField::AsInteger() const { return int(std::llround(AsFloat())); }
@@ -93,14 +96,7 @@ void TField::SetAsVariant(const QVariant& value)
     else if (value.isValid() && !value.isNull()) {
         switch (type_) {
         case TFieldType::Float:
-            if (value.typeId() != QMetaType::Double) {
-                // Typed text is read the Brazilian way first ("1.234" is a thousand and more).
-                bool ok = false;
-                double d = brazil().toDouble(value.toString().trimmed(), &ok);
-                if (!ok) d = value.toString().trimmed().toDouble(&ok);
-                if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
-                stored = d;
-            }
+            if (value.typeId() != QMetaType::Double) stored = textToFloat(value.toString());
             break;
         case TFieldType::Integer:
             stored = qlonglong(std::llround(value.toDouble()));
