@@ -290,10 +290,14 @@ const dialect::Translation& Connection::translation(const QString& oracleSql, co
     }
     auto it = translations_.find(key);
     if (it != translations_.end()) return *it->second;
-    dialect::Catalog catalog{[this](const QString& n) { return hasFunction(n); },
-                             [this](const QString& n) { return hasTableFunction(n); }};
-    auto tr = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog, numericParams));
-    return *translations_.emplace(key, std::move(tr)).first->second;
+    return *translations_.emplace(key, translateNow(oracleSql, numericParams)).first->second;
+}
+
+std::unique_ptr<dialect::Translation> Connection::translateNow(const QString& oracleSql, const QSet<QString>& numericParams) const
+{
+    const dialect::Catalog catalog{[this](const QString& n) { return hasFunction(n); },
+                                   [this](const QString& n) { return hasTableFunction(n); }};
+    return std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog, numericParams));
 }
 
 sqlite3_stmt* Connection::acquire(const QString& sql, bool& owned)

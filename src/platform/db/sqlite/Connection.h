@@ -100,6 +100,8 @@ private:
     Connection(sqlite3* db, const QString& path, const Options& options);
     friend class Statement;
     void setUp();
+    // Translates against this connection's functions; translation() keeps the result.
+    std::unique_ptr<dialect::Translation> translateNow(const QString& oracleSql, const QSet<QString>& numericParams) const;
     const dialect::Translation& translation(const QString& oracleSql, const QSet<QString>& numericParams);
     // A prepared statement for engine SQL, from the cache unless that one is in use.
     sqlite3_stmt* acquire(const QString& sql, bool& owned);

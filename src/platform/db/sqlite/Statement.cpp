@@ -331,9 +331,7 @@ Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& num
     // SET ROLE carries the role's password: translated for this run only, never kept in the cache.
     const QString head = oracleSql.trimmed().left(8).simplified().toUpper();
     if (head.startsWith(QLatin1String("SET ROLE"))) {
-        dialect::Catalog catalog{[this](const QString& n) { return hasFunction(n); },
-                                 [this](const QString& n) { return hasTableFunction(n); }};
-        impl->uncached = std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog, numericParams));
+        impl->uncached = translateNow(oracleSql, numericParams);
         impl->translation = impl->uncached.get();
     } else {
         impl->translation = &translation(oracleSql, numericParams);
