@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
 using namespace db::dialect;
 
 namespace {
@@ -161,6 +165,84 @@ TEST(TranslationErrors, AreRefusedWithAClearMessage)
             EXPECT_TRUE(e.message().contains(c.message)) << c.sql << " -> " << e.message().toStdString();
         }
     }
+}
+
+// Hostile nesting: every level costs the translation a recursion, so a limit refuses it by name.
+QString nested(const char* open, int depth, const char* middle, const char* close)
+{
+    return QString::fromLatin1(open).repeated(depth) + QLatin1String(middle) + QString::fromLatin1(close).repeated(depth);
+}
+
+TEST(TranslationLimits, DeepNestingIsRefusedByNameWithoutCrashing)
+{
+    const struct {
+        QString sql;
+        const char* message;
+    } cases[] = {
+        {"select " + nested("(", 12000, "1", ")") + " from dual", "parentheses are nested deeper than 200 levels"},
+        {"select " + nested("(", 201, "1", ")") + " from dual", "parentheses are nested deeper than 200 levels"},
+        {"select " + nested("(", 12000, "", "") + " from dual", "parentheses are nested deeper than 200 levels"},
+        {"select * from a, b where a.x = b.x(+) and a.y = " + nested("(", 12000, "1", ")"), "nested deeper than 200"},
+        {"select " + nested("case when 1 = 1 then ", 12000, "1", " end") + " from dual", "CASE is nested deeper than 200 levels"},
+        {"BEGIN " + nested("IF 1 = 1 THEN ", 12000, "NULL;", " END IF;") + " END;", "IF is nested deeper than 200 levels"},
+    };
+    for (const auto& c : cases) {
+        try {
+            translate(c.sql, testCatalog());
+            ADD_FAILURE() << "accepted: " << c.sql.left(80).toStdString();
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << c.sql.left(80).toStdString() << " -> " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(TranslationLimits, NestingAtTheLimitTranslates)
+{
+    const QString parens = nested("(", 200, "1", ")");
+    EXPECT_EQ(translate("select " + parens + " from dual", testCatalog()).steps[0].sql.sql, "select " + parens + " from dual");
+    EXPECT_EQ(translate("select a.x from a, b where a.x = b.x(+) and a.y = " + nested("(", 199, "b.z", ")"), testCatalog())
+                  .steps[0].sql.sql,
+              "select a.x FROM a LEFT JOIN b ON a.x = b.x WHERE a.y = " + nested("(", 199, "b.z", ")"));
+    const QString cases = nested("case when x then ", 200, "1", " end");
+    EXPECT_TRUE(translate("select " + cases + " from dual", testCatalog()).steps[0].sql.sql.contains(cases));
+    const auto block = translate("BEGIN " + nested("IF 1 = 1 THEN ", 200, "NULL;", " END IF;") + " END;", testCatalog());
+    const BlockStep* step = &block.steps[0];
+    for (int depth = 1; depth < 200; ++depth) {
+        ASSERT_EQ(step->kind, BlockStep::If);
+        ASSERT_EQ(step->then.size(), 1u);
+        step = &step->then[0];
+    }
+    EXPECT_EQ(step->kind, BlockStep::If);
+}
+
+// Translating a statement sixteen times as wide as another must take about sixteen times as long.
+// The fastest of a few runs in processor time is compared, and the bound sits far between linear
+// and quadratic growth (long aliases with a common prefix make each comparison of names dear), so
+// that a busy machine does not make the test fail.
+TEST(TranslationLimits, AWideOuterJoinTranslatesInLinearTime)
+{
+    auto statement = [](int tables) {
+        QString from = "select a.x from a";
+        QString where = " where a.k = 1";
+        for (int i = 0; i < tables; ++i) {
+            const QString alias = QStringLiteral("classificacao_fiscal_natureza_operacao_%1").arg(i);
+            from += QStringLiteral(", t ") + alias;
+            where += QStringLiteral(" and a.x = %1.x(+) and a.y in (1, (2))").arg(alias);
+        }
+        return from + where;
+    };
+    auto fastest = [&](const QString& sql, int runs) {
+        std::clock_t best = std::numeric_limits<std::clock_t>::max();
+        for (int r = 0; r < runs; ++r) {
+            const std::clock_t start = std::clock();
+            translate(sql, testCatalog());
+            best = std::min(best, std::clock() - start);
+        }
+        return double(std::max<std::clock_t>(best, 1));
+    };
+    const double small = fastest(statement(1000), 5);
+    const double large = fastest(statement(16000), 2);
+    EXPECT_LT(large / small, 64.0) << "16 times the size took " << large / small << " times as long";
 }
 
 }  // namespace

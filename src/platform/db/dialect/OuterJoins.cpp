@@ -2,9 +2,8 @@
 
 #include "../Exceptions.h"
 
+#include <QHash>
 #include <QStringList>
-
-#include <algorithm>
 
 namespace db::dialect {
 
@@ -94,6 +93,7 @@ QString rewriteLevel(const std::vector<Token>& t, int begin, int end)
         QStringList conditions;
     };
     std::vector<Item> items;
+    QHash<QString, size_t> itemByAlias;   // lower-case alias -> item: a wide FROM list stays linear
     size_t start = from + 1;
     for (size_t k = from + 1; k <= where; ++k) {
         if (k < where && !(units[k].token && units[k].token->type == TokenType::Comma)) continue;
@@ -104,6 +104,8 @@ QString rewriteLevel(const std::vector<Token>& t, int begin, int end)
             if (u->word("JOIN")) error(QStringLiteral("the outer join marker (+) cannot be mixed with JOIN"));
         if (significant.empty()) error(QStringLiteral("an empty item in the FROM list"));
         items.push_back({join(units, start, k), significant.back()->text, {}});
+        const QString alias = items.back().alias.toLower();
+        if (!itemByAlias.contains(alias)) itemByAlias.insert(alias, items.size() - 1);
         start = k + 1;
     }
 
@@ -129,10 +131,9 @@ QString rewriteLevel(const std::vector<Token>& t, int begin, int end)
         if (outerAlias.isEmpty()) {
             remaining << condition;
         } else {
-            auto item = std::find_if(items.begin(), items.end(),
-                                     [&](const Item& i) { return i.alias.compare(outerAlias, Qt::CaseInsensitive) == 0; });
-            if (item == items.end()) error(QStringLiteral("the outer-joined table %1 is not in the FROM list").arg(outerAlias));
-            item->conditions << condition;
+            const auto item = itemByAlias.constFind(outerAlias.toLower());
+            if (item == itemByAlias.constEnd()) error(QStringLiteral("the outer-joined table %1 is not in the FROM list").arg(outerAlias));
+            items[*item].conditions << condition;
         }
         start = k + 1;
     }

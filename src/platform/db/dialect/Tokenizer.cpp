@@ -26,6 +26,7 @@ bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 std::vector<Token> tokenize(const QString& sql)
 {
     std::vector<Token> out;
+    std::vector<int> open;   // indexes of the '(' not yet closed
     const int n = int(sql.size());
     int i = 0;
     auto push = [&](TokenType type, int start, int end) { out.push_back({type, sql.mid(start, end - start), start}); };
@@ -83,10 +84,19 @@ std::vector<Token> tokenize(const QString& sql)
             while (i < n && isIdentPart(sql[i])) ++i;
             push(TokenType::Bind, start, i);
         } else if (c == u'(') {
+            if (open.size() == size_t(maxNesting))
+                throw EDatabaseError(QStringLiteral("SQL error: parentheses are nested deeper than %1 levels at position %2")
+                                         .arg(maxNesting)
+                                         .arg(start + 1));
             ++i;
+            open.push_back(int(out.size()));
             push(TokenType::LParen, start, i);
         } else if (c == u')') {
             ++i;
+            if (!open.empty()) {
+                out[size_t(open.back())].partner = int(out.size());
+                open.pop_back();
+            }
             push(TokenType::RParen, start, i);
         } else if (c == u',') {
             ++i;
@@ -124,11 +134,8 @@ int nextSignificant(const std::vector<Token>& tokens, int i, int end)
 
 int matchingParen(const std::vector<Token>& tokens, int open, int end)
 {
-    int depth = 0;
-    for (int i = open; i < end; ++i) {
-        if (tokens[size_t(i)].type == TokenType::LParen) ++depth;
-        else if (tokens[size_t(i)].type == TokenType::RParen && --depth == 0) return i;
-    }
+    const int close = tokens[size_t(open)].partner;
+    if (close >= 0 && close < end) return close;
     throw EDatabaseError(QStringLiteral("SQL error: a parenthesis opened at position %1 is never closed")
                              .arg(tokens[size_t(open)].position + 1));
 }

@@ -28,18 +28,23 @@ struct Token {
     TokenType type;
     QString text;
     int position;   // offset in the statement text
+    int partner = -1;   // for '(': the index of its ')'; -1 when never closed and for other tokens
 
     bool isWord(const char* upper) const;   // a Word equal to `upper` without case
     bool is(TokenType t, const char* s) const { return type == t && text == QLatin1String(s); }
     bool significant() const { return type != TokenType::Space && type != TokenType::Comment; }
 };
 
-// Raises EDatabaseError naming the position of an unterminated literal, quoted name or comment.
+// Parentheses deeper than this are refused: every layer above the tokens recurses once per level.
+constexpr int maxNesting = 200;
+
+// Raises EDatabaseError naming the position of an unterminated literal, quoted name or comment, or
+// of a parenthesis nested deeper than maxNesting.
 std::vector<Token> tokenize(const QString& sql);
 
 // The first token at or after i (before end) that is not a blank or a comment; end when none is.
 int nextSignificant(const std::vector<Token>& tokens, int i, int end);
-// The ')' closing the '(' at `open`; raises EDatabaseError when it is never closed.
+// The ')' closing the '(' at `open` (before end); raises EDatabaseError when it is never closed.
 int matchingParen(const std::vector<Token>& tokens, int open, int end);
 
 }  // namespace db::dialect

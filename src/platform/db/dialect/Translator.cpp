@@ -34,6 +34,28 @@ const QSet<QString>& keywords()
 
 [[noreturn]] void error(const QString& text) { throw EDatabaseError(QStringLiteral("SQL error: ") + text); }
 
+// One level of CASE ... END or IF ... END IF for as long as it lives. They nest without
+// parentheses, so the tokenizer's limit does not see them; the translation recurses through them
+// all the same.
+class Nesting {
+public:
+    Nesting(int& depth, const Token& at, const char* construct) : depth_(depth)
+    {
+        if (depth_ == maxNesting)
+            error(QStringLiteral("%1 is nested deeper than %2 levels at position %3")
+                      .arg(QLatin1String(construct))
+                      .arg(maxNesting)
+                      .arg(at.position + 1));
+        ++depth_;
+    }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    int& depth_;
+};
+
 struct Piece {
     enum Kind { Space, Atom, Op, Boundary } kind;
     QString text;
@@ -278,6 +300,7 @@ private:
                 return i + 1;
             }
             if (upper == QLatin1String("CASE")) {
+                const Nesting nesting(caseDepth_, tok, "CASE");
                 const int close = matchingEnd(i, end);
                 pieces.push_back({Piece::Atom, tok.text + level(i + 1, close) + t_[size_t(close)].text});
                 return close + 1;
@@ -492,6 +515,7 @@ private:
     std::vector<BindSource> binds_;
     std::set<int> skip_;                 // tokens left out of the translation
     std::map<int, QString> prefix_;      // text put before a token
+    int caseDepth_ = 0;
 };
 
 class BlockParser {
@@ -577,6 +601,7 @@ private:
 
     BlockStep ifStatement(int& i, int end)
     {
+        const Nesting nesting(ifDepth_, t_[size_t(i)], "IF");
         BlockStep step;
         step.kind = BlockStep::If;
         int thenAt = i + 1;
@@ -609,6 +634,7 @@ private:
     const Catalog& catalog_;
     const QSet<QString>& numericParams_;
     QStringList& paramNames_;
+    int ifDepth_ = 0;
 };
 
 }  // namespace
