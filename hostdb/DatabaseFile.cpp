@@ -4,8 +4,11 @@
 #include "Schema.h"
 #include "db/sqlite/Connection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <stdexcept>
@@ -20,6 +23,18 @@ void removeDatabaseFiles(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// What a create of `path` that was killed half-way left beside it: only the names it builds under.
+void removeStaleBuilds(const QString& path)
+{
+    const QFileInfo target(path);
+    const QRegularExpression pattern(QStringLiteral("^%1\\.creating-[A-Za-z0-9]{6}(-wal|-shm|-journal)?$")
+                                         .arg(QRegularExpression::escape(target.fileName())));
+    QDir folder = target.absoluteDir();
+    for (const QString& name : folder.entryList({target.fileName() + QStringLiteral(".creating-*")}, QDir::Files | QDir::Hidden))
+        if (pattern.match(name).hasMatch())
+            folder.remove(name);
+}
+
 }  // namespace
 
 DemoReport createDatabaseFile(const QString& path, bool demo, const DemoOptions& options)
@@ -29,6 +44,13 @@ DemoReport createDatabaseFile(const QString& path, bool demo, const DemoOptions&
                                      .arg(path)
                                      .toStdString());
     install();
+
+    // One create of a file at a time; a lock left by a create that died is taken over.
+    QLockFile lock(path + QStringLiteral(".creating.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock())
+        throw std::runtime_error(QStringLiteral("%1 is being created by another program").arg(path).toStdString());
+    removeStaleBuilds(path);
 
     // Reserve a unique name beside the target, so the final rename stays on one file system.
     QTemporaryFile reserve(path + QStringLiteral(".creating-XXXXXX"));
@@ -83,8 +105,7 @@ std::unique_ptr<db::Connection> openDatabaseFile(const QString& path)
     const int version = schemaVersion(*conn);
     if (version < latestSchemaVersion())
         throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
-                                     .arg(path)
-                                     .arg(version)
+                                     .arg(path, QString::number(version))
                                      .toStdString());
     return conn;
 }

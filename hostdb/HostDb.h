@@ -10,7 +10,9 @@ namespace hostdb {
 // start, before the first connection opens; later calls do nothing.
 void install();
 
-// Stores a role's password as a salted SHA-256 hash (a new random salt each time).
+// Stores the password of an existing role (ORA-01919 for any other name) as a slow salted hash with a
+// new random salt each time. Refuses a password the library could not send: empty, or holding a double
+// quote or a line break.
 void setRolePassword(db::Connection& conn, const QString& role, const QString& password);
 
 enum class Action { Insert, Update, Delete };

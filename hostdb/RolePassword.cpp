@@ -1,18 +1,39 @@
 // The database role the library enables on a connection it opens itself. The password is an
-// installation setting kept only as a salted hash; "SET ROLE r IDENTIFIED BY p" arrives here as
-// sys.set_role(r, p).
+// installation setting kept only as a slow salted hash, "pbkdf2-sha256$ITERATIONS$SALT$HASH" (salt and
+// hash in base64). A row set before that format holds a hex salt and one salted SHA-256 in hex: it is
+// still accepted, and replaced when the password is next set. "SET ROLE r IDENTIFIED BY p" arrives
+// here as sys.set_role(r, p).
 #include "HostDb.h"
 #include "Services.h"
 #include "Sql.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace hostdb {
 
 namespace {
 
-QByteArray hashOf(const QByteArray& salt, const QString& password)
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kIterations = 600000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations)
+{
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        throw db::EDatabaseError(QStringLiteral("cannot compute the password hash"));
+    return key;
+}
+
+QByteArray legacyHash(const QByteArray& salt, const QString& password)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salt);
@@ -20,15 +41,24 @@ QByteArray hashOf(const QByteArray& salt, const QString& password)
     return hash.result();
 }
 
-// Compares without stopping at the first difference, so the time taken says nothing about the hash.
+// Takes the same time whatever the first difference, so the time taken says nothing about the hash.
 bool sameBytes(const QByteArray& a, const QByteArray& b)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+bool matches(const QString& password, const QString& salt, const QString& stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() == 4 && parts[0] == kScheme) {
+        bool ok = false;
+        const int iterations = parts[1].toInt(&ok);
+        return ok && iterations > 0 &&
+               sameBytes(pbkdf2(password, QByteArray::fromBase64(parts[2].toLatin1()), iterations),
+                         QByteArray::fromBase64(parts[3].toLatin1()));
+    }
+    return !salt.isEmpty() && sameBytes(legacyHash(QByteArray::fromHex(salt.toLatin1()), password),
+                                        QByteArray::fromHex(stored.toLatin1()));
 }
 
 }  // namespace
@@ -37,15 +67,22 @@ void setRolePassword(db::Connection& conn, const QString& role, const QString& p
 {
     if (password.isEmpty())
         throw db::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"));
-    QByteArray salt(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), int(salt.size() / 4));
-    const QVariantMap binds{{QStringLiteral("role"), role.trimmed().toUpper()},
-                            {QStringLiteral("salt"), QString::fromLatin1(salt.toHex())},
-                            {QStringLiteral("hash"), QString::fromLatin1(hashOf(salt, password).toHex())}};
-    sql::exec(conn, QStringLiteral("delete from kelba.role_password where role = :role"),
-              {{QStringLiteral("role"), binds.value(QStringLiteral("role"))}});
-    sql::exec(conn, QStringLiteral("insert into kelba.role_password (role, salt, hash) values (:role, :salt, :hash)"),
-              binds);
+    // The library sends it as a quoted name read from one line of its settings file.
+    for (const QChar c : {QChar(u'"'), QChar(u'\n'), QChar(u'\r')})
+        if (password.contains(c))
+            throw db::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s): a role password cannot "
+                                                    "hold a double quote or a line break"));
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        throw db::EDatabaseError(QStringLiteral("cannot draw a random salt"));
+    const QString hash = QStringLiteral("%1$%2$%3$%4")
+                             .arg(kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
+                                  QString::fromLatin1(pbkdf2(password, salt, kIterations).toBase64()));
+    const QString name = role.trimmed().toUpper();
+    const int changed = sql::exec(conn, QStringLiteral("update kelba.role_password set salt = null, hash = :hash where role = :role"),
+                                  {{QStringLiteral("role"), name}, {QStringLiteral("hash"), hash}});
+    if (changed == 0)
+        throw db::EDatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(name));
 }
 
 void registerRoleServices(db::Connection& conn)
@@ -57,9 +94,7 @@ void registerRoleServices(db::Connection& conn)
                                             {{QStringLiteral("role"), role}});
         if (rs.rowCount() == 0)
             throw db::EDatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(role));
-        const QByteArray salt = QByteArray::fromHex(rs.at(0, 0).toString().toLatin1());
-        const QByteArray stored = QByteArray::fromHex(rs.at(0, 1).toString().toLatin1());
-        if (!sameBytes(hashOf(salt, password), stored))
+        if (sql::isNull(rs.at(0, 1)) || !matches(password, rs.at(0, 0).toString(), rs.at(0, 1).toString()))
             throw db::EDatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
         c.setSessionValue(session::role, role);
         return QVariant();

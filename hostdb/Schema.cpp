@@ -329,10 +329,31 @@ void toVersion1(db::Connection& conn)
             conn.createSequence(QLatin1String(sequence), 1);
 }
 
+// Version 2: a role's password is one self-describing slow hash, which needs a longer column and no
+// salt of its own; rows set before keep their salt until the password is next set. Each role the
+// library may take has a row, with no hash until its password is set.
+const char* const kVersion2[] = {
+    R"(ALTER TABLE "kelba.role_password" RENAME TO "kelba.role_password_v1")",
+    R"(CREATE TABLE "kelba.role_password" (
+        role VARCHAR2(30) PRIMARY KEY,
+        salt VARCHAR2(64),
+        hash VARCHAR2(200)))",
+    R"(INSERT INTO "kelba.role_password" (role, salt, hash) SELECT role, salt, hash FROM "kelba.role_password_v1")",
+    R"(INSERT INTO "kelba.role_password" (role) SELECT 'KELBA_USER'
+        WHERE NOT EXISTS (SELECT 1 FROM "kelba.role_password" WHERE role = 'KELBA_USER'))",
+    R"(DROP TABLE "kelba.role_password_v1")",
+};
+
+void toVersion2(db::Connection& conn)
+{
+    for (const char* ddl : kVersion2)
+        conn.execNative(QString::fromUtf8(ddl));
+}
+
 // Step n brings a file from version n - 1 to version n.
 const std::vector<std::function<void(db::Connection&)>>& steps()
 {
-    static const std::vector<std::function<void(db::Connection&)>> all{toVersion1};
+    static const std::vector<std::function<void(db::Connection&)>> all{toVersion1, toVersion2};
     return all;
 }
 

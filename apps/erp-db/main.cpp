@@ -36,8 +36,10 @@ Commands:
       Runs one statement in the host's Oracle SQL. A query prints its rows tab-separated, header
       first; anything else prints "N row(s) affected".
   password FILE ROLE [--password-file PATH]
-      Sets the password of a database role (KELBA_USER), stored as a salted hash. The password is
-      read from the first line of PATH, or of standard input; never from the command line.
+      Sets the password of a database role of FILE (KELBA_USER), stored as a slow salted hash. The
+      password is read from PATH, or from standard input, less one final line break; never from the
+      command line. It is taken exactly as given, spaces included; a double quote or another line
+      break is refused.
   grant FILE USER SCREEN ACTION...
   deny FILE USER SCREEN ACTION...
       Allows or denies USER the ACTIONs (insert, update, delete, all) on the screen SCREEN (the name
@@ -81,11 +83,11 @@ int create(const QStringList& args)
         for (const QString& line : load.summary())
             out() << line << '\n';
     for (auto it = report.rows.begin(); it != report.rows.end(); ++it)
-        out() << QStringLiteral("%1: %2 row(s)\n").arg(it.key()).arg(it.value());
+        out() << QStringLiteral("%1: %2 row(s)\n").arg(it.key(), QString::number(it.value()));
+    // One arg() call for all: a second one would replace a "%1" inside the path.
     out() << QStringLiteral("created %1 (schema version %2) in %3 s\n")
-                 .arg(path)
-                 .arg(hostdb::latestSchemaVersion())
-                 .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 2);
+                 .arg(path, QString::number(hostdb::latestSchemaVersion()),
+                      QString::number(double(timer.elapsed()) / 1000.0, 'f', 2));
     return 0;
 }
 
@@ -95,9 +97,10 @@ int upgrade(const QStringList& args)
         throw UsageError("upgrade takes FILE");
     const hostdb::UpgradeResult r = hostdb::upgradeDatabaseFile(args[0]);
     if (r.from == r.to)
-        out() << QStringLiteral("%1 is already at schema version %2\n").arg(args[0]).arg(r.to);
+        out() << QStringLiteral("%1 is already at schema version %2\n").arg(args[0], QString::number(r.to));
     else
-        out() << QStringLiteral("%1 upgraded from schema version %2 to %3\n").arg(args[0]).arg(r.from).arg(r.to);
+        out() << QStringLiteral("%1 upgraded from schema version %2 to %3\n")
+                     .arg(args[0], QString::number(r.from), QString::number(r.to));
     return 0;
 }
 
@@ -144,37 +147,40 @@ int runSql(const QStringList& args)
     return 0;
 }
 
-// The first line of the file, or of standard input (without echo when it is a terminal).
+// The whole file, or standard input (one line typed without echo on a terminal), less one final line
+// break; spaces and anything else stay as given.
 QString readSecret(const QString& file)
 {
-    QString line;
+    QByteArray bytes;
     if (!file.isEmpty()) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()).toStdString());
-        line = QString::fromUtf8(f.readLine());
+        bytes = f.readAll();
     } else {
-        const bool terminal = isatty(STDIN_FILENO);
-        termios saved{};
-        if (terminal) {
+        QFile in;
+        in.open(stdin, QIODevice::ReadOnly);
+        if (isatty(STDIN_FILENO)) {
             std::fputs("Password: ", stderr);
+            termios saved{};
             tcgetattr(STDIN_FILENO, &saved);
             termios quiet = saved;
             quiet.c_lflag &= ~tcflag_t(ECHO);
             tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        }
-        QTextStream in(stdin);
-        line = in.readLine();
-        if (terminal) {
+            bytes = in.readLine();
             tcsetattr(STDIN_FILENO, TCSANOW, &saved);
             std::fputs("\n", stderr);
+        } else {
+            bytes = in.readAll();
         }
     }
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    if (line.isEmpty())
-        throw std::runtime_error("no password given (empty first line)");
-    return line;
+    if (bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    else if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.isEmpty())
+        throw std::runtime_error("no password given");
+    return QString::fromUtf8(bytes);
 }
 
 int password(const QStringList& args)

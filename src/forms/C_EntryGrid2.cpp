@@ -3,6 +3,7 @@
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
+#include "host/RotinasBanco.h"
 #include "ui/TApplication.h"
 #include "ui/TCursorGuard.h"
 #include "ui/TDBGrid.h"
@@ -177,7 +178,7 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
 
     db::TQuery fresh(this, QStringLiteral("Q_AtualizaValueFields"));
     fresh.SQL().Add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" )"));
-    fresh.SQL().Add(QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica"));
+    fresh.SQL().Add(QStringLiteral(" WHERE ") + NomeDeObjeto(pChaveUnica, 0) + QStringLiteral(" = :pChaveUnica"));
     for (int i = 0; i < fresh.Params().Count(); ++i) {
         db::TParam& p = fresh.Params().Items(i);
         if (p.Name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {

@@ -3,6 +3,8 @@
 #include "db/Exceptions.h"
 #include "db/TQuery.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The letters a to z alone become capitals; accented letters stay as they are.
@@ -22,7 +24,63 @@ QString trimControls(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+// A plain name of the database, or one qualified by up to `dots` others ("KELBA_FIS.EMPRESA").
+bool isName(const QString& text, int dots)
+{
+    static const QRegularExpression part(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    const QStringList parts = text.split(u'.');
+    if (parts.size() > dots + 1) return false;
+    for (const QString& p : parts)
+        if (!part.match(p).hasMatch()) return false;
+    return true;
+}
+
+// A column as BuscaValor's callers write it: a name, or a function over names and whole numbers
+// ("UPPER(substr(Descricao,1,255))"). Nothing that could end the expression or start another one.
+class ColumnExpression {
+public:
+    static bool valid(const QString& text)
+    {
+        ColumnExpression e(text);
+        return e.term() && e.at_ == text.size();
+    }
+
+private:
+    explicit ColumnExpression(const QString& text) : text_(text) {}
+    bool next(char16_t c) const { return at_ < text_.size() && text_[at_] == c; }
+    bool term()
+    {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_$#.]*"));
+        const QString w = word.match(text_, at_, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).captured();
+        at_ += w.size();
+        static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+        if (number.match(w).hasMatch()) return true;
+        if (!isName(w, 1)) return false;
+        if (!next(u'(')) return true;
+        do {
+            ++at_;
+            if (!term()) return false;
+        } while (next(u','));
+        if (!next(u')')) return false;
+        ++at_;
+        return true;
+    }
+    const QString& text_;
+    qsizetype at_ = 0;
+};
+
+[[noreturn]] void invalidName(const QString& name)
+{
+    throw db::EDatabaseError(QStringLiteral("Nome inválido para o banco de dados: \"%1\"").arg(name));
+}
+
 }  // namespace
+
+QString NomeDeObjeto(const QString& Nome, int Pontos)
+{
+    if (!isName(Nome, Pontos)) invalidName(Nome);
+    return Nome;
+}
 
 QDateTime DataHoraServidor()
 {
@@ -83,9 +141,12 @@ std::unique_ptr<QImage> LogotipoEmpresa()
 QVariant BuscaValor(const QString& Tabela, const QString& Coluna, const QString& ColunaChave, const QString& Condicao,
                     const QVariant& Valor)
 {
+    // The names go into the text, so only names pass; the value is bound. The condition is the
+    // caller's own constant text.
+    if (!ColumnExpression::valid(Coluna)) invalidName(Coluna);
     db::TQuery q;
-    q.SQL().Add(QStringLiteral("SELECT ") + Coluna + QStringLiteral(" FROM ") + Tabela + QStringLiteral(" WHERE ") + ColunaChave +
-                QStringLiteral(" = :1"));
+    q.SQL().Add(QStringLiteral("SELECT ") + Coluna + QStringLiteral(" FROM ") + NomeDeObjeto(Tabela, 1) + QStringLiteral(" WHERE ") +
+                NomeDeObjeto(ColunaChave, 1) + QStringLiteral(" = :1"));
     if (!Condicao.isEmpty()) q.SQL().Add(QStringLiteral("AND (") + Condicao + QStringLiteral(")"));
     q.ParamByName(QStringLiteral("1")).SetAsString(db::variantToText(Valor));
     q.Open();

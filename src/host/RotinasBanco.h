@@ -23,7 +23,13 @@ QVariant EmpresaAtual();
 QString NomeDaEmpresa(double Empresa);
 // The current company's logo, or none; never fails.
 std::unique_ptr<QImage> LogotipoEmpresa();
-// The first column of the first row where KeyColumn equals Value (compared as text), or Null.
+// `Nome` itself when it is a plain name of the database (a letter or _, then letters, digits, _, $ or
+// #), qualified by at most `Pontos` dots ("KELBA_FIS.EMPRESA": one); otherwise raises EDatabaseError.
+// For every name a routine pastes into a statement.
+QString NomeDeObjeto(const QString& Nome, int Pontos);
+// The first column of the first row where KeyColumn equals Value (compared as text), or Null. Table
+// and key column are names (NomeDeObjeto, one dot at most); the column a name or a function over names
+// and whole numbers; the condition the caller's own constant text.
 QVariant BuscaValor(const QString& Tabela, const QString& Coluna, const QString& ColunaChave, const QString& Condicao,
                     const QVariant& Valor);
 // True when the dataset's current record differs from what is stored.

@@ -1,6 +1,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "InstallationSettings.h"
+#include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "ui/TcxLocalizer.h"
@@ -49,9 +50,14 @@ void TDataModule_Library::DataModuleCreate()
 void TDataModule_Library::Database1AfterConnect(db::TDatabase&)
 {
     db::TQuery q(nullptr, QStringLiteral("Q_AfterConnect"));
-    // The password travels to the database only; it is never shown or logged.
-    q.SQL().SetText(QStringLiteral("SET ROLE KELBA_USER IDENTIFIED BY \"%1\"")
-                        .arg(InstallationSettings::RolePassword().remove(u'"')));
+    // The password travels to the database only; it is never shown or logged. It goes as typed, as a
+    // quoted name, which cannot hold a double quote.
+    const QString password = InstallationSettings::RolePassword();
+    if (password.contains(u'"'))
+        throw db::EDatabaseError(QStringLiteral("A senha do papel KELBA_USER em %1 contém aspas duplas, que o banco de dados "
+                                                "não aceita: defina outra com \"erp-db password\".")
+                                     .arg(InstallationSettings::FilePath()));
+    q.SQL().SetText(QStringLiteral("SET ROLE KELBA_USER IDENTIFIED BY \"%1\"").arg(password));
     q.ExecSQL();
     q.SQL().SetText(QStringLiteral("BEGIN KELBA.SET_NLS_PARAMETERS; END;"));
     q.ExecSQL();
@@ -69,10 +75,13 @@ QString TDataModule_Library::LeParametrosSessao()
     q.DatabaseName = QStringLiteral("data_base");
     q.SQL().Add(QStringLiteral("select * from kelba.kelba_session where name like '*BDE*%' order by n_value"));
     q.Open();
+    // A line break inside a row would start a parameter of its own: it becomes a blank.
+    auto oneLine = [](QString text) { return text.replace(u'\r', u' ').replace(u'\n', u' '); };
     QString lines;
     for (q.First(); !q.Eof(); q.Next()) {
         const QString name = q.FieldByName(QStringLiteral("name")).AsString().remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
-        lines += name + QStringLiteral("=") + q.FieldByName(QStringLiteral("c_value")).AsString() + QStringLiteral("\r\n");
+        lines += oneLine(name) + QStringLiteral("=") + oneLine(q.FieldByName(QStringLiteral("c_value")).AsString()) +
+                 QStringLiteral("\r\n");
     }
     q.Close();
     q.SQL().SetText(QStringLiteral("delete kelba.kelba_session where name like '*BDE*%'"));

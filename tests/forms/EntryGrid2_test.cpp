@@ -118,6 +118,20 @@ TEST_F(EntryGrid, AtualizaValueFieldsShowsTheStoredRecordWithoutWriting)
     EXPECT_EQ(form.update->ModifySQL.Text(), "update kelba_fis.teste set descricao = :descricao where id = :OLD_ID\r\n");
 }
 
+TEST_F(EntryGrid, AtualizaValueFieldsTakesOnlyAColumnName)
+{
+    form.Show();
+    for (const char* bad : {"ID = ID or 1 = 1; --", "ID -- ", "\"ID\"", "x.ID"}) {
+        try {
+            form.AtualizaValueFields(bad);
+            ADD_FAILURE() << "ran with " << bad;
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_NE(e.message().indexOf("Nome inválido"), -1) << bad << ": " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(form.update->ModifySQL.Text(), "update kelba_fis.teste set descricao = :descricao where id = :OLD_ID\r\n");
+}
+
 TEST_F(EntryGrid, MenuItemsClickTheirButtons)
 {
     int clicks = 0;

@@ -2,6 +2,7 @@
 #include "PluginFixture.h"
 
 #include "db/Exceptions.h"
+#include "db/TStrings.h"
 #include "host/U_Datamodule_Library.h"
 
 #include <QSettings>
@@ -34,6 +35,17 @@ TEST_F(DataModule, ReadsTheBdeRowsInOrderAndDeletesThem)
     EXPECT_EQ(module.LeParametrosSessao(), "");
 }
 
+TEST_F(DataModule, ALineBreakInASessionRowAddsNoParameter)
+{
+    addRow("*BDE*LANGUAGE", "2\r\nPATH=/tmp/outro.db", 1);
+    addRow("*BDE*DEFAULT COMPANY", "3\nSQLPASSTHRU MODE=X", 2);
+    addRow("*BDE*SERVER\rPATH", "x\rOPEN MODE=READ", 3);
+    db::TStrings params;
+    params.SetText(module.LeParametrosSessao());
+    EXPECT_EQ(params.Lines(),
+              (QStringList{"LANGUAGE=2  PATH=/tmp/outro.db", "DEFAULT COMPANY=3 SQLPASSTHRU MODE=X", "SERVER PATH=x OPEN MODE=READ"}));
+}
+
 TEST_F(DataModule, OwnConnectionTakesTheRoleAndTheDefaultCompany)
 {
     hostdb::setRolePassword(*conn, "KELBA_USER", "SENHA29CARACTERESMAIUSCULAS01");
@@ -64,6 +76,31 @@ TEST_F(DataModule, OwnConnectionTakesTheRoleAndTheDefaultCompany)
     own->Params().SetLines({"PATH=" + path, "DEFAULT COMPANY=x"});
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    qunsetenv("ERP_SETTINGS");
+}
+
+TEST_F(DataModule, ARolePasswordTheDatabaseCannotTakeIsRefusedNotAltered)
+{
+    hostdb::setRolePassword(*conn, "KELBA_USER", "SENHA");
+    const QString settingsPath = dir.filePath("classificacao_fiscal.ini");
+    qputenv("ERP_SETTINGS", settingsPath.toUtf8());
+    {
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue("database/role_password", "SEN\"HA");
+    }
+    database.DatabaseName = "Fixture";
+    db::TDatabase* own = module.Database1;
+    own->DatabaseName = "Data_Base";
+    own->Params().SetLines({"PATH=" + path});
+    db::TQuery q;
+    q.SQL().Add("select 1 from dual");
+    try {
+        q.Open();
+        ADD_FAILURE() << "connected with the double quote taken out of the password";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_NE(e.message().indexOf("aspas duplas"), -1) << e.message().toStdString();
+    }
+    EXPECT_FALSE(own->Connected());
     qunsetenv("ERP_SETTINGS");
 }
 

@@ -90,6 +90,40 @@ TEST_F(Rotinas, BuscaValorFindsByKeyAsText)
     EXPECT_THROW(BuscaValor("kelba_fis.nada", "x", "y", "", 1), db::EDatabaseError);
 }
 
+// Names go into the statement's text: anything but a name is refused before it runs.
+TEST_F(Rotinas, BuscaValorTakesOnlyNamesForTableAndColumns)
+{
+    exec("insert into kelba_fis.empresa (codigo_empresa, razao_social) values (1, 'Empresa')");
+    const QString table = "kelba_fis.empresa";
+    const QString column = "RAZAO_SOCIAL";
+    const QString key = "CODIGO_EMPRESA";
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* key;
+    };
+    const QStringList hostile{"x; delete from kelba_fis.empresa", "x -- ", "x /* */", "\"kelba_fis.empresa\"",
+                              "x' or '1'='1", "1 = 1 or codigo_empresa", "(select razao_social from kelba_fis.empresa)",
+                              "a.b.c", "upper(x) from kelba_fis.empresa union select 1", "", "1x"};
+    for (const QString& bad : hostile) {
+        for (const Case& c : {Case{"bad", "", ""}, Case{"", "bad", ""}, Case{"", "", "bad"}}) {
+            const QString t = *c.table ? bad : table;
+            const QString col = *c.column ? bad : column;
+            const QString k = *c.key ? bad : key;
+            try {
+                BuscaValor(t, col, k, "", 1);
+                ADD_FAILURE() << "ran with " << bad.toStdString();
+            } catch (const db::EDatabaseError& e) {
+                EXPECT_NE(e.message().indexOf("Nome inválido"), -1) << bad.toStdString() << ": " << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.empresa"), "1");
+    EXPECT_EQ(BuscaValor("KELBA_FIS.EMPRESA", "nvl(nome_fantasia,razao_social)", "codigo_empresa", "", 1).toString(),
+              "Empresa");
+    EXPECT_EQ(BuscaValor(table, "lower(substr(razao_social,1,3))", key, "", "1").toString(), "emp");
+}
+
 TEST_F(Rotinas, RegistroModificadoComparesWithWhatIsStored)
 {
     exec("insert into kelba_fis.empresa (codigo_empresa, razao_social) values (1, 'Empresa')");

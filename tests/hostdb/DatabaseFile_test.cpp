@@ -60,6 +60,59 @@ TEST(DatabaseFile, UpgradeIsANoOpOnACurrentFileAndRefusesANewerOne)
     EXPECT_THROW(hostdb::upgradeDatabaseFile(path), db::EDatabaseError);
 }
 
+TEST(DatabaseFile, OpeningNeverWaitsForAnotherDesktopsSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empresa.db");
+    hostdb::createDatabaseFile(path, false);
+    auto writer = hostdb::openDatabaseFile(path);
+    writer->startTransaction();
+    for (const bool createIfMissing : {false, true}) {
+        auto reader = db::Connection::open(path, db::Connection::Options{QString(), 100, createIfMissing});
+        EXPECT_EQ(reader->prepare("select count(*) from dual").query().at(0, 0).toInt(), 1);
+    }
+    writer->rollback();
+}
+
+// A file of schema version 1 holds a hex salt and one salted SHA-256: after the upgrade that password
+// still works, and the row is rewritten in the slow format only when the password is set again.
+TEST(DatabaseFile, AnUpgradedFileKeepsItsOldRolePasswordUntilItIsSetAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("antiga.db");
+    hostdb::install();
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const QString legacy = QString::fromLatin1(QCryptographicHash::hash(salt + "ANTIGA", QCryptographicHash::Sha256).toHex());
+    {
+        auto conn = db::Connection::open(path);
+        conn->execNative(R"(CREATE TABLE "kelba.role_password" (role VARCHAR2(30) PRIMARY KEY,
+                            salt VARCHAR2(64) NOT NULL, hash VARCHAR2(64) NOT NULL))");
+        conn->execNative(QStringLiteral("INSERT INTO \"kelba.role_password\" VALUES ('KELBA_USER', '%1', '%2')")
+                             .arg(QString::fromLatin1(salt.toHex()), legacy));
+        conn->execNative(QStringLiteral("PRAGMA user_version = 1"));
+    }
+    EXPECT_EQ(hostdb::upgradeDatabaseFile(path).from, 1);
+
+    auto conn = db::Connection::open(path);
+    auto setRole = [&](const QString& password) {
+        try {
+            conn->prepare(QStringLiteral("SET ROLE KELBA_USER IDENTIFIED BY \"%1\"").arg(password)).exec();
+            return QString();
+        } catch (const db::EDatabaseError& e) {
+            return e.message();
+        }
+    };
+    auto stored = [&] { return conn->prepare("select salt || ':' || hash from kelba.role_password").query().at(0, 0).toString(); };
+    EXPECT_EQ(setRole("ANTIGA"), "");
+    EXPECT_NE(setRole("ANTIGO").indexOf("ORA-01979"), -1);
+    EXPECT_EQ(stored(), QString::fromLatin1(salt.toHex()) + ':' + legacy) << "checking does not rewrite it";
+
+    hostdb::setRolePassword(*conn, "KELBA_USER", "NOVA");
+    EXPECT_TRUE(stored().startsWith(":pbkdf2-sha256$")) << stored().toStdString();
+    EXPECT_NE(setRole("ANTIGA").indexOf("ORA-01979"), -1);
+    EXPECT_EQ(setRole("NOVA"), "");
+}
+
 // The schema's own rules, beyond what the services tests touch.
 struct Schema : HostDbFixture {
     Schema()

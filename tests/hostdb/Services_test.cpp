@@ -55,23 +55,54 @@ TEST_F(Services, PermissionsFollowUserAndScreenAndDefaultToAllowed)
     EXPECT_EQ(scalar("select kelba.pkg_kelba.get_NO_INSERT from dual"), "<null>") << "a column never set stays null";
 }
 
-TEST_F(Services, RolePasswordIsCheckedAgainstASaltedHash)
+TEST_F(Services, RolePasswordIsCheckedAgainstASlowSaltedHash)
 {
-    EXPECT_NE(errorOf("SET ROLE KELBA_USER IDENTIFIED BY QUALQUER1").indexOf("ORA-01919"), -1)
-        << "a role without a password setting does not exist";
+    EXPECT_NE(errorOf("SET ROLE KELBA_USER IDENTIFIED BY QUALQUER1").indexOf("ORA-01979"), -1)
+        << "the role exists but has no password yet";
+    EXPECT_NE(errorOf("SET ROLE OUTRO_PAPEL IDENTIFIED BY QUALQUER1").indexOf("ORA-01919"), -1);
+    try {
+        hostdb::setRolePassword(*conn, "outro_papel", "S3GRED0");
+        ADD_FAILURE() << "a role that does not exist took a password";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_NE(e.message().indexOf("ORA-01919"), -1) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar("select count(*) from kelba.role_password"), "1");
 
     hostdb::setRolePassword(*conn, "kelba_user", "S3GRED0DAINSTALACAO");
     EXPECT_EQ(errorOf("SET ROLE KELBA_USER IDENTIFIED BY S3GRED0DAINSTALACAO"), "");
     EXPECT_EQ(conn->sessionValue("kelba.role").toString(), "KELBA_USER");
     EXPECT_NE(errorOf("SET ROLE KELBA_USER IDENTIFIED BY S3GRED0DAINSTALACA").indexOf("ORA-01979"), -1);
 
-    // Only a salted hash is stored, and setting the same password again changes the salt.
-    const QString stored = scalar("select salt || ':' || hash from kelba.role_password where role = 'KELBA_USER'");
+    // Only a self-describing slow hash is stored, and setting the same password again changes the salt.
+    const QString stored = scalar("select hash from kelba.role_password where role = 'KELBA_USER'");
     EXPECT_EQ(stored.indexOf("S3GRED0"), -1);
-    EXPECT_EQ(stored.size(), 32 + 1 + 64);
+    const QStringList parts = stored.split('$');
+    ASSERT_EQ(parts.size(), 4) << stored.toStdString();
+    EXPECT_EQ(parts[0], "pbkdf2-sha256");
+    EXPECT_GE(parts[1].toInt(), 600000);
+    EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()).size(), 16);
+    EXPECT_EQ(QByteArray::fromBase64(parts[3].toLatin1()).size(), 32);
+    EXPECT_EQ(scalar("select salt from kelba.role_password where role = 'KELBA_USER'"), "<null>");
     hostdb::setRolePassword(*conn, "KELBA_USER", "S3GRED0DAINSTALACAO");
-    EXPECT_NE(scalar("select salt || ':' || hash from kelba.role_password where role = 'KELBA_USER'"), stored);
+    EXPECT_NE(scalar("select hash from kelba.role_password where role = 'KELBA_USER'"), stored);
     EXPECT_EQ(errorOf("SET ROLE KELBA_USER IDENTIFIED BY S3GRED0DAINSTALACAO"), "");
+}
+
+TEST_F(Services, RolePasswordIsTakenExactlyAsGivenOrRefused)
+{
+    hostdb::setRolePassword(*conn, "KELBA_USER", " com espaços ");
+    EXPECT_EQ(errorOf("SET ROLE KELBA_USER IDENTIFIED BY \" com espaços \""), "");
+    EXPECT_NE(errorOf("SET ROLE KELBA_USER IDENTIFIED BY \"com espaços\"").indexOf("ORA-01979"), -1);
+
+    for (const char* refused : {"", "aspas\"no meio", "duas\nlinhas", "fim\r"}) {
+        try {
+            hostdb::setRolePassword(*conn, "KELBA_USER", QString::fromUtf8(refused));
+            ADD_FAILURE() << "accepted " << refused;
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_NE(e.message().indexOf("ORA-00988"), -1) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(errorOf("SET ROLE KELBA_USER IDENTIFIED BY \" com espaços \""), "") << "a refused password changes nothing";
 }
 
 TEST_F(Services, ReplicationModeAndLanguageSettingsLiveInTheSession)
