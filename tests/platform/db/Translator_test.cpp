@@ -84,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"update t set a = :x where b = :x and c = :OLD_C", "update t set a = ?1 where b = ?1 and c = ?2", ":x, :OLD_C"},
         Row{"select * from t where a = ''", "select * from t where a = NULL", ""},
         Row{"select '' || 'it''s' from dual", "select ora_concat(NULL, 'it''s') from dual", ""},
-        Row{"select /*PRG #1500*/ a from t -- fim", "select /*PRG #1500*/ a from t -- fim", ""},
+        Row{"select /*PRG #1500*/ a from t -- fim", "select /*PRG #1500*/ a from t  ", ""},
+        Row{"select decode(x, 1 -- um\n, 'um', 'outro') from t", "select CASE WHEN (x) IS (1) THEN 'um' ELSE 'outro' END from t", ""},
+        Row{"select * from c, x where c.cest = x.cest(+) -- externa\nand c.ncm like '0101%'",
+            "select * FROM c LEFT JOIN x ON c.cest = x.cest WHERE c.ncm like '0101%'", ""},
+        Row{"select a -- x || y\n from t /* fim -- */", "select a  \n from t /* fim -- */", ""},
         Row{"select 'a || b', \"A||B\" from t", "select 'a || b', \"A||B\" from t", ""},
         Row{"select a from t minus select a from u", "select a from t EXCEPT select a from u", ""},
         Row{"SELECT NVL(kelba.pkg_kelba.get_NO_INSERT,0) NO_INSERT from DUAL",
@@ -116,6 +120,9 @@ TEST(TranslationBlock, RunsStatementByStatementWithBinds)
     ASSERT_EQ(tr.steps[2].then.size(), 1u);
     EXPECT_EQ(tr.steps[2].then[0].sql.sql.trimmed(), "DELETE FROM \"kelba.t\" WHERE a = ?1");
     EXPECT_EQ(tr.steps[3].kind, BlockStep::Commit);
+
+    const auto commented = translate("BEGIN IF :x IS NOT NULL -- preenchido\nTHEN NULL; END IF; END;", testCatalog());
+    EXPECT_EQ(commented.steps[0].sql.sql, "SELECT CASE WHEN ?1 IS NOT NULL THEN 1 ELSE 0 END");
 }
 
 TEST(TranslationOuterJoins, BecomeLeftJoins)

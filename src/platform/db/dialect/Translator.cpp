@@ -637,6 +637,19 @@ private:
     int ifDepth_ = 0;
 };
 
+// A line comment swallows whatever a rewrite puts after it on the same line (the (+) rewrite joins
+// conditions, DECODE and IF join their parts), so it becomes a blank. Block comments are closed and
+// travel as written: the screens' program tags go to the server with the statement.
+void blankLineComments(std::vector<Token>& tokens)
+{
+    for (Token& t : tokens) {
+        if (t.type == TokenType::Comment && t.text.startsWith(QLatin1String("--"))) {
+            t.type = TokenType::Space;
+            t.text = QStringLiteral(" ");
+        }
+    }
+}
+
 }  // namespace
 
 bool isSchema(const QString& name) { return schemas().contains(name.toLower()); }
@@ -644,6 +657,7 @@ bool isSchema(const QString& name) { return schemas().contains(name.toLower()); 
 Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams)
 {
     std::vector<Token> tokens = tokenize(oracleSql);
+    blankLineComments(tokens);
     if (hasOuterJoinMarker(tokens)) tokens = tokenize(outerJoinsToLeftJoins(tokens));
     const int end = int(tokens.size());
     Translation result;
