@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"select * from c, x where c.cest = x.cest(+) -- externa\nand c.ncm like '0101%'",
             "select * FROM c LEFT JOIN x ON c.cest = x.cest WHERE c.ncm like '0101%'", ""},
         Row{"select a -- x || y\n from t /* fim -- */", "select a  \n from t /* fim -- */", ""},
+        Row{"select '?', v$sessao, \"a$@\" /* ? @x */ from t -- $x", "select '?', v$sessao, \"a$@\" /* ? @x */ from t  ", ""},
         Row{"select 'a || b', \"A||B\" from t", "select 'a || b', \"A||B\" from t", ""},
         Row{"select a from t minus select a from u", "select a from t EXCEPT select a from u", ""},
         Row{"SELECT NVL(kelba.pkg_kelba.get_NO_INSERT,0) NO_INSERT from DUAL",
@@ -163,6 +164,12 @@ TEST(TranslationErrors, AreRefusedWithAClearMessage)
         {"select b.y(+) from a, b", "only understood in a WHERE clause"},
         {"select (1 from dual", "never closed"},
         {"   ", "the statement is empty"},
+        {"select * from t where a = ?", "'?' at position 27 is not a parameter marker"},
+        {"select * from t where a = ?1 and b = :b", "'?' at position 27"},
+        {"select * from t where a = $a", "'$' at position 27"},
+        {"select * from t where a = @a", "'@' at position 27"},
+        {"select * from t where a = #a", "'#' at position 27"},
+        {"select * from a, b where a.x = b.x(+) and b.y = ?", "'?' at position 49"},
     };
     for (const auto& c : cases) {
         try {

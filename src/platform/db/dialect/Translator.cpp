@@ -650,6 +650,18 @@ void blankLineComments(std::vector<Token>& tokens)
     }
 }
 
+// SQLite reads ?, ?1, $x, @x and #x as parameters of its own: passed through, they would bind NULL
+// or another parameter's value. The host writes its parameters :name.
+void refuseNativeBindMarkers(const std::vector<Token>& tokens)
+{
+    static const QStringList markers{"?", "$", "@", "#"};
+    for (const Token& t : tokens)
+        if (t.type == TokenType::Operator && markers.contains(t.text))
+            error(QStringLiteral("'%1' at position %2 is not a parameter marker of this SQL; write parameters as :name")
+                      .arg(t.text)
+                      .arg(t.position + 1));
+}
+
 }  // namespace
 
 bool isSchema(const QString& name) { return schemas().contains(name.toLower()); }
@@ -658,6 +670,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog, const QS
 {
     std::vector<Token> tokens = tokenize(oracleSql);
     blankLineComments(tokens);
+    refuseNativeBindMarkers(tokens);
     if (hasOuterJoinMarker(tokens)) tokens = tokenize(outerJoinsToLeftJoins(tokens));
     const int end = int(tokens.size());
     Translation result;
