@@ -47,4 +47,47 @@ TEST_F(DialectOnDatabase, ACommentNeverSwallowsTheRestOfTheStatement)
     }
 }
 
+// Rows 1 and 3 have a CEST, rows 2 and 4 have none.
+TEST_F(DialectOnDatabase, NullsSortAsInTheHostDatabase)
+{
+    auto firstColumn = [](const QString& sql) {
+        db::TQuery q;
+        q.SQL().Add(sql);
+        q.Open();
+        QStringList values;
+        for (; !q.Eof(); q.Next()) values << q.Fields(0).AsString();
+        return values.join(',').toStdString();
+    };
+    const struct {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"select id from kelba_fis.classificacao_fiscal order by codigo_cest, id", "1,3,2,4"},
+        {"select id from kelba_fis.classificacao_fiscal order by codigo_cest asc, id", "1,3,2,4"},
+        {"select id from kelba_fis.classificacao_fiscal order by codigo_cest desc, id", "2,4,1,3"},
+        {"select id from kelba_fis.classificacao_fiscal order by codigo_cest nulls first, id", "2,4,1,3"},
+        {"select id from kelba_fis.classificacao_fiscal order by codigo_cest desc nulls last, id", "1,3,2,4"},
+        {"select id, codigo_cest from kelba_fis.classificacao_fiscal order by 2 desc, 1 desc", "4,2,3,1"},
+        {"select id from kelba_fis.classificacao_fiscal order by decode(codigo_cest, null, null, substr(codigo_cest, 1, 3)) desc, id",
+         "2,4,1,3"},
+        {"select row_number() over (order by codigo_cest, id) from kelba_fis.classificacao_fiscal order by id", "1,3,2,4"},
+        {"select id, codigo_cest from kelba_fis.classificacao_fiscal where id <= 2"
+         " union all select id, codigo_cest from kelba_fis.classificacao_fiscal where id > 2 order by 2, 1",
+         "1,3,2,4"},
+        {"select id, codigo_cest from kelba_fis.classificacao_fiscal"
+         " minus select id, codigo_cest from kelba_fis.classificacao_fiscal where id = 3 order by 2 desc, 1",
+         "2,4,1"},
+        {"select c.id from kelba_fis.classificacao_fiscal c, kelba_fis.cest x where c.codigo_cest = x.codigo_cest(+)"
+         " order by x.descricao desc, c.id",
+         "2,4,1,3"},
+    };
+    for (const auto& c : cases) {
+        try {
+            EXPECT_EQ(firstColumn(QString::fromUtf8(c.sql)), c.expected) << c.sql;
+        } catch (const db::EDatabaseError& e) {
+            ADD_FAILURE() << c.sql << ": " << e.message().toStdString();
+        }
+    }
+}
+
 }  // namespace

@@ -104,7 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
             "update \"kelba_fis.classificacao_fiscal\" AS cc set codigo_cest = ?1 where cc.id_classificacao_fiscal = ?2",
             ":p_cest, :p_id"},
         Row{"update kelba_ven.produto p set p.id = (select max(p.id) from t) where p.x = 1",
-            "update \"kelba_ven.produto\" AS p set id = (select max(p.id) from t) where p.x = CAST(1 AS NUMERIC)", ""}));
+            "update \"kelba_ven.produto\" AS p set id = (select max(p.id) from t) where p.x = CAST(1 AS NUMERIC)", ""},
+        // NULLs sort as in the host database: last ascending, first descending.
+        Row{"select a from t order by a", "select a from t order by a NULLS LAST", ""},
+        Row{"select a, b from t order by 2 desc, a asc, b desc nulls last, nvl(a, 0) nulls first, decode(a, 1, 2, 3) desc",
+            "select a, b from t order by 2 desc NULLS FIRST, a asc NULLS LAST, b desc nulls last, coalesce(a, 0) nulls first,"
+            " CASE WHEN (a) IS (1) THEN 2 ELSE 3 END desc NULLS FIRST", ""},
+        Row{"select * from (select a from t order by a desc) where b in (select b from u order by substr(b, 1, 2)) /* fim */",
+            "select * from (select a from t order by a desc NULLS FIRST) where b in (select b from u order by substr(b, 1, 2) NULLS LAST) /* fim */",
+            ""},
+        Row{"select row_number() over (partition by a order by b desc, c rows between unbounded preceding and current row) from t",
+            "select row_number() over(partition by a order by b desc NULLS FIRST, c NULLS LAST rows between unbounded preceding and current row) from t",
+            ""},
+        Row{"select a from t minus select a from u order by 1 desc", "select a from t EXCEPT select a from u order by 1 desc NULLS FIRST", ""},
+        Row{"select a from t order by a || b limit 3", "select a from t order by ora_concat(a, b) NULLS LAST limit 3", ""}));
 
 TEST(TranslationBlock, RunsStatementByStatementWithBinds)
 {
@@ -139,7 +152,7 @@ TEST(TranslationOuterJoins, BecomeLeftJoins)
               "SELECT CF_CFOP.ID, N.NOME, S.DESCRICAO FROM \"kelba_fis.classificacao_fiscal_cfop\" CF_CFOP"
               " LEFT JOIN \"kelba_mat.natureza_operacao\" N ON CF_CFOP.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO"
               " LEFT JOIN \"kelba_fis.situacao_tributaria_ipi\" S ON CF_CFOP.CODIGO_SITUACAO_IPI = S.CODIGO_SITUACAO_IPI"
-              " WHERE CF_CFOP.ID_CLASSIFICACAO_FISCAL = ?1 ORDER BY N.NOME");
+              " WHERE CF_CFOP.ID_CLASSIFICACAO_FISCAL = ?1 ORDER BY N.NOME NULLS LAST");
 
     // In a sub-select, with a constant condition on the outer table and nothing left in WHERE.
     const auto nested = translate("select * from (select a.x, b.y from a, b where a.x = b.x(+) and b.k(+) = 1) t", testCatalog());

@@ -235,6 +235,7 @@ private:
         }
         compareLiteralsAsNumbers(pieces);
         foldConcatenations(pieces);
+        oracleNullOrder(pieces);
         QString out;
         for (const Piece& p : pieces) out += p.text;
         return out;
@@ -427,6 +428,49 @@ private:
             if ((comparison(before) || comparison(after)) && !arithmetic(before) && !arithmetic(after))
                 pieces[k].text = QStringLiteral("CAST(%1 AS NUMERIC)").arg(pieces[k].text);
         }
+    }
+
+    // Oracle sorts NULL above every value: last ascending, first descending; SQLite sorts it below.
+    // Each ORDER BY item of this level (a window's too) without its own NULLS FIRST/LAST gets Oracle's.
+    static void oracleNullOrder(std::vector<Piece>& pieces)
+    {
+        auto is = [&](size_t k, const char* word) {
+            return pieces[k].kind != Piece::Space && pieces[k].text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        };
+        auto endsClause = [&](size_t k) {
+            for (const char* w : {"LIMIT", "OFFSET", "FOR", "FETCH", "UNION", "INTERSECT", "EXCEPT", "ROWS", "RANGE", "GROUPS"})
+                if (is(k, w)) return true;
+            return false;
+        };
+        std::vector<std::pair<size_t, const char*>> additions;   // text to put after a piece
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (!is(k, "ORDER")) continue;
+            size_t by = k + 1;
+            while (by < pieces.size() && pieces[by].kind == Piece::Space) ++by;
+            if (by == pieces.size() || !is(by, "BY")) continue;
+            size_t last = 0;   // the last significant piece of the item; 0 while it is empty
+            bool nulls = false;
+            for (k = by + 1;; ++k) {
+                const bool stop = k == pieces.size() || endsClause(k);
+                if (stop || is(k, ",")) {
+                    if (last && !nulls) additions.push_back({last, is(last, "DESC") ? " NULLS FIRST" : " NULLS LAST"});
+                    last = 0;
+                    nulls = false;
+                    if (stop) break;
+                } else if (pieces[k].kind != Piece::Space) {
+                    nulls = nulls || is(k, "NULLS");
+                    last = k;
+                }
+            }
+        }
+        if (additions.empty()) return;
+        std::vector<Piece> out;
+        auto addition = additions.begin();
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            out.push_back(std::move(pieces[k]));
+            if (addition != additions.end() && addition->first == k) out.push_back({Piece::Boundary, QLatin1String((addition++)->second)});
+        }
+        pieces = std::move(out);
     }
 
     // Oracle gives ||, + and - one precedence (left to right) and * and / a higher one; SQLite binds
