@@ -1,6 +1,6 @@
 # Shared by ./run and ./test: installs missing Debian packages, configures and builds into build/.
 ERP_PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev
-              libbenchmark-dev xvfb xauth libssl-dev)
+              libbenchmark-dev xvfb xauth libssl-dev clang libclang-rt-14-dev)
 
 erp_install_missing() {
   local missing=()

@@ -1,0 +1,1 @@
+select case when a = 1 then 'x' || a else 'y' end, row_number() over (partition by a order by b desc, c rows between unbounded preceding and current row) from t

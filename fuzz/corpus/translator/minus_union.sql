@@ -1,0 +1,1 @@
+select a from t minus select a from u union all select b from v order by 1 desc

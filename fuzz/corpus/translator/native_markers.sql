@@ -1,0 +1,1 @@
+select * from t where a = ? and b = ?1 and c = $c and d = @d and e = #e and f = '?'

@@ -1,0 +1,1 @@
+select * from (select a.x, b.y from a, b where a.x = b.x(+) and b.k(+) = 1 and a.z in (select z from w where w.q = (1))) t order by 1

@@ -1,0 +1,1 @@
+  /* role */ SET  ROLE "Kelba_User" IDENTIFIED BY segredo

@@ -1,0 +1,1 @@
+select '?', v$sessao, "a$@" /* ? @x */ from t -- $x

@@ -1,0 +1,1 @@
+select c.* from table(kelba_fis.pkg_cest_ncm_permitido.ppl_cest_divergente(:p_codigo_ncm, :p_listar_todos)) c order by c.codigo_cest desc nulls last

@@ -1,0 +1,1 @@
+select upper('ação'), lower('ÁGUA Ñ') "Código" from kelba.pessoa where nome like 'a_ão%' -- ç
