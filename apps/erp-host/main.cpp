@@ -28,8 +28,9 @@ Opens a company database and shows the fiscal classification screen ("Classifica
 Tabela TIPI") through the plug-in library ../lib/libclassificacao_fiscal.so.
 
 Options:
-  --database FILE    The company database. Default: empresa-demo.db in the user's data folder,
-                     created with the demo data the first time.
+  --database FILE    The company database; it must exist (erp-db create makes one). Default:
+                     empresa-demo.db in the user's data folder, created with the demo data the
+                     first time.
   --user NAME        The user the session runs as (default ADMIN, who may do everything). The demo
                      database has CONSULTA (view only) and ESTAGIARIO (may not delete).
   --language N       The screens' language: 1 Portuguese (default), 2 Spanish, 3 English.
@@ -100,9 +101,15 @@ QString defaultDatabase()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("empresa-demo.db"));
 }
 
-std::unique_ptr<db::Connection> openDatabase(const QString& path)
+// Only the demo database of the default place is created when missing; a file named on the command
+// line must exist, so that a mistyped name is not taken for a new company.
+std::unique_ptr<db::Connection> openDatabase(const QString& path, bool createDemo)
 {
     if (!QFileInfo::exists(path)) {
+        if (!createDemo)
+            throw std::runtime_error(QStringLiteral("%1 does not exist (create a demo database there with \"erp-db create --demo %1\")")
+                                         .arg(path)
+                                         .toStdString());
         std::printf("Creating the demo database %s...\n", qPrintable(path));
         std::fflush(stdout);
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -183,7 +190,9 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { take(); });
         timer_.start(100);
     }
-    bool saved() const { return saved_; }
+    bool shown() const { return shown_; }
+    // Why the picture could not be written; empty when it was.
+    const QString& error() const { return error_; }
 
 private:
     void take()
@@ -192,19 +201,27 @@ private:
         if (!window || !window->isVisible())
             return;
         timer_.stop();
-        saved_ = window->grab().save(file_, "PNG");
+        shown_ = true;
+        QFile file(file_);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error_ = file.errorString();
+        } else if (!window->grab().save(&file, "PNG")) {
+            error_ = file.errorString().isEmpty() ? QStringLiteral("the picture could not be encoded") : file.errorString();
+            file.remove();
+        }
         window->close();
     }
     QString file_;
     QTimer timer_;
-    bool saved_ = false;
+    bool shown_ = false;
+    QString error_;
 };
 
 int run(const Options& options)
 {
     hostdb::install();
     const QString path = options.database.isEmpty() ? defaultDatabase() : options.database;
-    std::unique_ptr<db::Connection> conn = openDatabase(path);
+    std::unique_ptr<db::Connection> conn = openDatabase(path, options.database.isEmpty());
     prepareSession(*conn, options);
 
     std::unique_ptr<Screenshot> screenshot;
@@ -222,8 +239,12 @@ int run(const Options& options)
         plugin.LibExit();
     }
     if (screenshot) {
-        if (!screenshot->saved())
+        if (!screenshot->shown())
             throw std::runtime_error("no window was shown; nothing was saved to " + options.screenshot.toStdString());
+        if (!screenshot->error().isEmpty())
+            throw std::runtime_error(QStringLiteral("cannot write the picture to %1: %2")
+                                         .arg(options.screenshot, screenshot->error())
+                                         .toStdString());
         std::printf("Saved %s\n", qPrintable(options.screenshot));
     }
     return 0;

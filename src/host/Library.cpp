@@ -23,6 +23,9 @@ __attribute__((constructor)) void startUp()
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     F_Erro = new TF_Erro(&application);
     DataModule_Library = new TDataModule_Library(&application);
+    // The host's QApplication may take them at its end when the library is never unloaded.
+    QObject::connect(F_Erro, &QObject::destroyed, [] { F_Erro = nullptr; });
+    QObject::connect(DataModule_Library, &QObject::destroyed, [] { DataModule_Library = nullptr; });
 }
 
 // Runs when the library is unloaded: forms still open go with the application object.

@@ -4,6 +4,7 @@
 #include "db/sqlite/Connection.h"
 #include "db/sqlite/Statement.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,6 +72,37 @@ TEST_F(ErpHost, ScreenshotDrawsTheListWindowWithoutADisplay)
     // The session rows were written for the plug-in, which read and deleted them.
     auto conn = db::Connection::open(database);
     EXPECT_EQ(conn->prepare(QStringLiteral("select count(*) from kelba.kelba_session")).query().at(0, 0).toInt(), 0);
+}
+
+TEST_F(ErpHost, AMistypedDatabaseIsAnErrorNotANewDemo)
+{
+    const QString missing = dir.filePath(QStringLiteral("empressa.db"));
+    const HostRun r = runHost({QStringLiteral("--database"), missing, QStringLiteral("--screenshot"), dir.filePath("x.png")},
+                              withoutDisplay());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(missing + QStringLiteral(" does not exist"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(ErpHost, AScreenshotThatCannotBeWrittenSaysWhy)
+{
+    const QString png = dir.filePath(QStringLiteral("sem-pasta/list.png"));
+    const HostRun r = runHost({QStringLiteral("--database"), database, QStringLiteral("--screenshot"), png}, withoutDisplay());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write the picture to ") + png + QStringLiteral(": "))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("no window"))) << r.err.toStdString();
+}
+
+TEST_F(ErpHost, AHostThatNeverUnloadsThePluginEndsCleanly)
+{
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ERP_CARELESS_HOST_PROGRAM), {QStringLiteral(ERP_PLUGIN_PATH), database});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
 TEST_F(ErpHost, WrongCommandLinesAreRefusedWithExitStatus2)

@@ -23,7 +23,12 @@ void showPlain(const std::exception& e)
 
 TApplication::TApplication()
 {
-    if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
+    if (!QApplication::instance())
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+    else
+        // A host may end without unloading the library: its QApplication then takes this object and
+        // every form with it first, while widgets can still be destroyed.
+        qAddPostRoutine(&TApplication::Release);
     setObjectName(QStringLiteral("Application"));
 }
 
@@ -37,6 +42,8 @@ TApplication& TApplication::Instance()
 
 void TApplication::Release()
 {
+    // The library may be unloaded before the host's QApplication goes: it must not call back then.
+    qRemovePostRoutine(&TApplication::Release);
     if (!instance) return;
     // The owned forms go with the QObject; the QApplication must outlive every widget.
     std::unique_ptr<QApplication> app = std::move(instance->ownApp_);

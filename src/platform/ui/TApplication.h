@@ -18,7 +18,8 @@ class TApplication : public QObject {
 public:
     // The one instance; created on first use.
     static TApplication& Instance();
-    // Destroys the instance and everything it owns, then the QApplication if it made one.
+    // Destroys the instance and everything it owns, then the QApplication if it made one. Runs by
+    // itself when the host's QApplication is destroyed first.
     static void Release();
 
     // Installed by the error window; when empty, errors are shown in a plain error dialog.
