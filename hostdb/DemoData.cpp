@@ -3,6 +3,7 @@
 #include "HostDb.h"
 #include "Services.h"
 #include "Sql.h"
+#include "db/TransactionGuard.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -651,14 +652,9 @@ private:
 DemoReport fillDemoData(db::Connection& conn, const DemoOptions& options)
 {
     DemoReport report;
-    conn.startTransaction();
-    try {
-        DemoBuilder(conn, options, report).run();
-        conn.commit();
-    } catch (...) {
-        conn.rollback();
-        throw;
-    }
+    db::TransactionGuard transaction(conn);
+    DemoBuilder(conn, options, report).run();
+    transaction.Commit();
     return report;
 }
 

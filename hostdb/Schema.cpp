@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "db/TransactionGuard.h"
 #include "db/sqlite/Connection.h"
 
 #include <sqlite3.h>
@@ -383,16 +384,11 @@ int upgradeSchema(db::Connection& conn)
                                      .arg(latestSchemaVersion()));
     if (from == latestSchemaVersion())
         return from;
-    conn.startTransaction();
-    try {
-        for (int v = from + 1; v <= latestSchemaVersion(); ++v)
-            steps()[size_t(v - 1)](conn);
-        conn.execNative(QStringLiteral("PRAGMA user_version = %1").arg(latestSchemaVersion()));
-        conn.commit();
-    } catch (...) {
-        conn.rollback();
-        throw;
-    }
+    db::TransactionGuard transaction(conn);
+    for (int v = from + 1; v <= latestSchemaVersion(); ++v)
+        steps()[size_t(v - 1)](conn);
+    conn.execNative(QStringLiteral("PRAGMA user_version = %1").arg(latestSchemaVersion()));
+    transaction.Commit();
     return from;
 }
 

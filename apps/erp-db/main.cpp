@@ -5,6 +5,7 @@
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "db/TransactionGuard.h"
 #include "db/sqlite/Connection.h"
 #include "db/sqlite/Statement.h"
 
@@ -223,15 +224,10 @@ int permission(const QStringList& args, bool denied)
             throw UsageError("ACTION is insert, update, delete or all");
     }
     auto conn = hostdb::openDatabaseFile(args[0]);
-    conn->startTransaction();
-    try {
-        for (hostdb::Action action : actions)
-            hostdb::setPermission(*conn, args[1], args[2], action, denied);
-        conn->commit();
-    } catch (...) {
-        conn->rollback();
-        throw;
-    }
+    db::TransactionGuard transaction(*conn);
+    for (hostdb::Action action : actions)
+        hostdb::setPermission(*conn, args[1], args[2], action, denied);
+    transaction.Commit();
     out() << QStringLiteral("%1 %2 on %3: %4\n")
                  .arg(denied ? QStringLiteral("denied to") : QStringLiteral("granted to"), args[1].toUpper(),
                       args[2].toUpper(), args.mid(3).join(QLatin1Char(' ')));

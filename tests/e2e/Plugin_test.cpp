@@ -6,6 +6,7 @@
 #include "db/LocalClock.h"
 #include "db/TDatabase.h"
 #include "db/sqlite/Connection.h"
+#include "db/sqlite/ScopedClock.h"
 #include "db/sqlite/Statement.h"
 #include "ui/Dialogs.h"
 #include "ui/ScriptedDialogs.h"
@@ -88,7 +89,6 @@ protected:
     {
         if (plugin) plugin->LibExit();
         plugin.reset();
-        db::Connection::setClock(nullptr);
         db::SetLocalClock(nullptr);
     }
 
@@ -195,7 +195,7 @@ TEST_P(ClockTest, OpensTheScreenOnlyWithinThreeHours)
 {
     const ClockCase& c = GetParam();
     const QDateTime server(QDate(2025, 3, 14), QTime(10, 30, 0));
-    db::Connection::setClock([server] { return server; });
+    const db::ScopedClock serverClock(server);
     db::SetLocalClock([server, c] { return server.addSecs(c.localAheadSeconds); });
     plugin->DBSync(nullptr, conn.get(), nullptr);
     ui::ScriptedDialogs dialogs;

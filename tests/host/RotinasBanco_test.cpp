@@ -2,6 +2,7 @@
 #include "PluginFixture.h"
 
 #include "db/Exceptions.h"
+#include "db/sqlite/ScopedClock.h"
 #include "host/RotinasBanco.h"
 #include "host/U_Datamodule_Library.h"
 
@@ -14,9 +15,8 @@ using Rotinas = PluginTest;
 
 TEST_F(Rotinas, DataHoraServidorKeepsTheServersTimeOfDay)
 {
-    db::Connection::setClock([] { return QDateTime(QDate(2026, 7, 8), QTime(23, 59, 58)); });
+    const db::ScopedClock clock(QDateTime(QDate(2026, 7, 8), QTime(23, 59, 58)));
     EXPECT_EQ(DataHoraServidor(), QDateTime(QDate(2026, 7, 8), QTime(23, 59, 58)));
-    db::Connection::setClock(nullptr);
 }
 
 TEST_F(Rotinas, ProximaSequenciaTrimsTheNameAndHidesTheDatabaseError)
