@@ -6,7 +6,8 @@
 namespace InstallationSettings {
 
 QString FilePath();
-// The password of the database role the library's own connection takes. Never shown or logged.
+// The password of the database role the library's own connection takes, as the file gives it (in
+// double quotes when it has blanks at its ends, a comma or a semicolon). Never shown or logged.
 QString RolePassword();
 
 }  // namespace InstallationSettings

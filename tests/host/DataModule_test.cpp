@@ -5,6 +5,7 @@
 #include "db/TStrings.h"
 #include "host/U_Datamodule_Library.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -84,23 +85,29 @@ TEST_F(DataModule, ARolePasswordTheDatabaseCannotTakeIsRefusedNotAltered)
     hostdb::setRolePassword(*conn, "KELBA_USER", "SENHA");
     const QString settingsPath = dir.filePath("classificacao_fiscal.ini");
     qputenv("ERP_SETTINGS", settingsPath.toUtf8());
-    {
-        QSettings settings(settingsPath, QSettings::IniFormat);
-        settings.setValue("database/role_password", "SEN\"HA");
-    }
     database.DatabaseName = "Fixture";
     db::TDatabase* own = module.Database1;
     own->DatabaseName = "Data_Base";
     own->Params().SetLines({"PATH=" + path});
-    db::TQuery q;
-    q.SQL().Add("select 1 from dual");
-    try {
-        q.Open();
-        ADD_FAILURE() << "connected with the double quote taken out of the password";
-    } catch (const db::EDatabaseError& e) {
-        EXPECT_NE(e.message().indexOf("aspas duplas"), -1) << e.message().toStdString();
+    struct Case {
+        const char* line;   // as written in the settings file
+        const char* message;
+    };
+    for (const Case& c : {Case{R"(role_password="SEN\"HA")", "aspas duplas"}, Case{"role_password=SEN,HA", "vírgula"}}) {
+        QFile file(settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[database]\n") + c.line + "\n");
+        file.close();
+        db::TQuery q;
+        q.SQL().Add("select 1 from dual");
+        try {
+            q.Open();
+            ADD_FAILURE() << "connected with " << c.line;
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_NE(e.message().indexOf(QString::fromUtf8(c.message)), -1) << c.line << ": " << e.message().toStdString();
+        }
+        EXPECT_FALSE(own->Connected());
     }
-    EXPECT_FALSE(own->Connected());
     qunsetenv("ERP_SETTINGS");
 }
 
