@@ -49,7 +49,10 @@ DemoReport createDatabaseFile(const QString& path, bool demo, const DemoOptions&
     QLockFile lock(path + QStringLiteral(".creating.lock"));
     lock.setStaleLockTime(0);
     if (!lock.tryLock())
-        throw std::runtime_error(QStringLiteral("%1 is being created by another program").arg(path).toStdString());
+        throw std::runtime_error((lock.error() == QLockFile::LockFailedError
+                                      ? QStringLiteral("%1 is being created by another program").arg(path)
+                                      : QStringLiteral("cannot create a file beside %1").arg(path))
+                                     .toStdString());
     removeStaleBuilds(path);
 
     // Reserve a unique name beside the target, so the final rename stays on one file system.

@@ -14,7 +14,8 @@ namespace hostdb {
 
 // Builds a new database of the latest schema (with the demo data when `demo`) at `path`. The file is
 // built under a temporary name beside it and renamed into place only when complete, so an interrupted
-// or failed create leaves nothing at `path`. Refuses when `path` exists.
+// or failed create leaves nothing at `path`. Refuses when `path` exists. One create of a path runs at a
+// time (a lock file beside it); it first removes what a killed create of the same path left.
 DemoReport createDatabaseFile(const QString& path, bool demo, const DemoOptions& options = {});
 
 struct UpgradeResult {

@@ -30,7 +30,8 @@ Commands:
       host. --demo also loads the public fiscal tables (NCM, CEST, CFOP, CST, revenue natures,
       FCP, states; read from $ERP_SHARED_DATA_DIR) and generates companies, customers, some
       thousand classifications, materials and products. Refuses an existing FILE. The file is built
-      under a temporary name and appears only when complete.
+      under a temporary name (FILE.creating-XXXXXX) and appears only when complete; what a create
+      of FILE that was killed left behind is removed.
   upgrade FILE
       Brings FILE to the schema version of this program, in place.
   sql FILE "STATEMENT"
