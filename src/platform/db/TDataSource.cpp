@@ -13,6 +13,8 @@ void TDataSource::SetDataSet(TQuery* dataSet)
         connect(dataSet_, &TQuery::recordChanged, this, [this] { emit dataChange(nullptr); });
         connect(dataSet_, &TQuery::fieldChanged, this, [this](TField* field) { emit dataChange(field); });
         connect(dataSet_, &TQuery::stateChanged, this, [this] { emit stateChange(); });
+        connect(dataSet_, &TQuery::rowsInserted, this, &TDataSource::rowsInserted);
+        connect(dataSet_, &TQuery::rowsRemoved, this, &TDataSource::rowsRemoved);
     }
     emit dataSetChanged();
     emit dataChange(nullptr);

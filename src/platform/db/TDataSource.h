@@ -20,6 +20,9 @@ signals:
     void dataChange(db::TField* field);
     void stateChange();
     void dataSetChanged();
+    // Records read, inserted or removed at these positions of the dataset.
+    void rowsInserted(int first, int count);
+    void rowsRemoved(int first, int count);
 
 private:
     QPointer<TQuery> dataSet_;

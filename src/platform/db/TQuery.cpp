@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -83,6 +85,9 @@ QVariant typed(const TParam& p)
         return v;
     }
 }
+
+// What one read brings: more than a screen of a grid, little enough to cost nothing noticeable.
+constexpr int kFetchRows = 256;
 
 }  // namespace
 
@@ -167,7 +172,8 @@ void TQuery::Open()
     Statement st = connection().prepare(sql_.Text(), numericParams());
     bindParams(st);
     if (!st.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
-    auto rs = std::make_shared<ResultSet>(st.query());
+    auto rs = std::make_unique<ResultSet>(st.open());
+    rs->fetch(kFetchRows);   // the first read also settles the types of expression columns
     fields_.clear();
     for (int c = 0; c < rs->columns.size(); ++c)
         fields_.push_back(std::make_unique<TField>(this, c, rs->columns[c], fieldType(rs->kinds[size_t(c)])));
@@ -206,6 +212,44 @@ void TQuery::ExecSQL()
     rowsAffected_ = st.exec();
 }
 
+// --- reading on ------------------------------------------------------------------------------------
+
+bool TQuery::AllFetched() const { return !result_ || result_->complete(); }
+
+// Rows read now join the end of the records; a record being inserted keeps its place.
+int TQuery::fetch(int rows)
+{
+    if (AllFetched()) return 0;
+    const int before = result_->rowCount();
+    const int got = result_->fetch(rows);
+    if (got == 0) return 0;
+    const int first = int(rows_.size()) + (state_ == TDataSetState::Insert ? 1 : 0);
+    rows_.reserve(rows_.size() + size_t(got));
+    for (int r = 0; r < got; ++r) rows_.push_back(Row{before + r, {}, {}, TUpdateStatus::Unmodified});
+    emit rowsInserted(first, got);
+    return got;
+}
+
+bool TQuery::fetchUpTo(int rowCount)
+{
+    while (int(rows_.size()) < rowCount)
+        if (fetch(std::max(kFetchRows, rowCount - int(rows_.size()))) == 0) return false;
+    return true;
+}
+
+bool TQuery::FetchMore() { return fetch(kFetchRows) > 0; }
+
+void TQuery::FetchAll()
+{
+    while (fetch(16 * kFetchRows) > 0) {}
+}
+
+int TQuery::RecordCount()
+{
+    FetchAll();
+    return LoadedCount();
+}
+
 // --- navigation -------------------------------------------------------------------------------------
 
 void TQuery::checkActive() const
@@ -233,6 +277,7 @@ void TQuery::Last()
 {
     checkActive();
     if (state_ != TDataSetState::Browse) Post();
+    FetchAll();
     current_ = rows_.empty() ? 0 : int(rows_.size()) - 1;
     eof_ = true;
     bof_ = rows_.empty();
@@ -244,7 +289,7 @@ void TQuery::Next()
     checkActive();
     if (state_ != TDataSetState::Browse) Post();
     bof_ = false;
-    if (current_ + 1 < int(rows_.size())) {
+    if (current_ + 1 < int(rows_.size()) || fetchUpTo(current_ + 2)) {
         ++current_;
         eof_ = false;
     } else {
@@ -270,7 +315,7 @@ void TQuery::Prior()
 void TQuery::SetRecNo(int recNo)
 {
     checkActive();
-    if (rows_.empty() || recNo < 1 || recNo > int(rows_.size()) || recNo == current_ + 1) return;
+    if (rows_.empty() || recNo < 1 || !fetchUpTo(recNo) || recNo == current_ + 1) return;
     if (state_ != TDataSetState::Browse) Post();
     current_ = recNo - 1;
     bof_ = eof_ = false;
@@ -283,7 +328,7 @@ bool TQuery::Locate(const QStringList& fieldNames, const QVariantList& values, b
     std::vector<int> indexes;
     for (const QString& name : fieldNames) indexes.push_back(FieldByName(name).Index());
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (size_t r = 0; r < rows_.size(); ++r) {
+    for (size_t r = 0; r < rows_.size() || fetchUpTo(int(r) + 1); ++r) {
         bool all = true;
         for (size_t k = 0; k < indexes.size() && all; ++k) {
             const QVariant have = rowValue(rows_[r], indexes[k]);
@@ -383,19 +428,26 @@ void TQuery::startInsert(bool append)
 {
     checkActive();
     if (state_ != TDataSetState::Browse) Post();
+    if (append) FetchAll();   // the new record goes after the last one
     if (append && !rows_.empty()) current_ = int(rows_.size()) - 1;
     appending_ = append;
     editBuffer_ = Row{};
     editBuffer_.values.resize(fields_.size());
     editBuffer_.status = TUpdateStatus::Inserted;
     for (auto& f : fields_) f->modified_ = false;
-    setState(TDataSetState::Insert);
+    // The new record takes its row before anyone hears of the new state.
+    state_ = TDataSetState::Insert;
+    const int at = insertPosition();
+    emit rowsInserted(at, 1);
+    emit stateChanged();
     try {
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
         editBuffer_ = Row{};
         appending_ = false;
-        setState(TDataSetState::Browse);
+        state_ = TDataSetState::Browse;
+        emit rowsRemoved(at, 1);
+        emit stateChanged();
         emit recordChanged();
         throw;
     }
@@ -456,11 +508,19 @@ void TQuery::Post()
 void TQuery::Cancel()
 {
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+    const bool inserting = state_ == TDataSetState::Insert;
+    const int at = insertPosition();
     editBuffer_ = Row{};
     appending_ = false;
     for (auto& f : fields_) f->modified_ = false;
     eof_ = rows_.empty();
-    setState(TDataSetState::Browse);
+    if (inserting) {
+        state_ = TDataSetState::Browse;
+        emit rowsRemoved(at, 1);
+        emit stateChanged();
+    } else {
+        setState(TDataSetState::Browse);
+    }
     emit recordChanged();
     if (AfterCancel) AfterCancel(*this);
 }
@@ -484,7 +544,11 @@ void TQuery::Delete()
         row.status = TUpdateStatus::Deleted;
         deleted_.push_back(std::move(row));
     }
+    const int removed = current_;
     rows_.erase(rows_.begin() + current_);
+    emit rowsRemoved(removed, 1);
+    // The last record read went: read on, so that the one after it (if any) becomes current.
+    if (current_ >= int(rows_.size())) fetch(kFetchRows);
     if (current_ >= int(rows_.size())) current_ = std::max(0, int(rows_.size()) - 1);
     eof_ = rows_.empty();
     bof_ = rows_.empty();

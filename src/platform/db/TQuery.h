@@ -1,7 +1,8 @@
 #pragma once
 // A query over the connection named by DatabaseName: SQL held as lines, named parameters, the rows
-// it returned kept in memory, a current record, record states and events, and cached updates that an
-// update object writes back.
+// it returned kept in memory as they are read (a page at open, more as navigation, a grid or a search
+// needs them), a current record, record states and events, and cached updates that an update object
+// writes back.
 #include "Exceptions.h"
 #include "TField.h"
 #include "TParam.h"
@@ -63,7 +64,14 @@ public:
     bool Bof() const { return bof_; }
     // While a record is being inserted it already counts, at the place where it will land.
     bool IsEmpty() const { return rows_.empty() && state_ != TDataSetState::Insert; }
-    int RecordCount() const { return int(rows_.size()) + (state_ == TDataSetState::Insert ? 1 : 0); }
+    // Reads every remaining row to count them.
+    int RecordCount();
+    // The records read so far (with the one being inserted): what a grid shows without reading on.
+    int LoadedCount() const { return int(rows_.size()) + (state_ == TDataSetState::Insert ? 1 : 0); }
+    bool AllFetched() const;
+    // Reads the next page of rows; false when there were none left.
+    bool FetchMore();
+    void FetchAll();
     int RecNo() const   // counts from 1
     {
         if (state_ == TDataSetState::Insert) return insertPosition() + 1;
@@ -116,6 +124,10 @@ signals:
     void recordChanged();
     void fieldChanged(db::TField* field);
     void stateChanged();
+    // Records appeared or went away at these positions (counted from 0, as valueAt counts):
+    // read from the database, inserted, cancelled, deleted.
+    void rowsInserted(int first, int count);
+    void rowsRemoved(int first, int count);
 
 private:
     // A record: as read (source row of the result, nothing copied) until it is edited; then its
@@ -138,11 +150,13 @@ private:
     void setState(TDataSetState state);
     void scrolled();
     void applyRow(Row& row, TUpdateKind kind);
+    int fetch(int rows);
+    bool fetchUpTo(int rowCount);   // true when that many rows are there
 
     TStrings sql_;
     TParams params_;
     std::vector<std::unique_ptr<TField>> fields_;
-    std::shared_ptr<const ResultSet> result_;   // the rows as read
+    std::unique_ptr<ResultSet> result_;   // the rows as read
     std::vector<Row> rows_;
     std::vector<Row> deleted_;        // deleted rows whose deletion is still pending
     Row editBuffer_;                  // the record being edited or inserted

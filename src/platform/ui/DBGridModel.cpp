@@ -2,6 +2,8 @@
 
 #include "TcxStyleRepository.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -28,6 +30,8 @@ void DBGridModel::SetDataSource(db::TDataSource* source)
     if (source_) {
         connect(source_, &db::TDataSource::dataChange, this, &DBGridModel::recordChanged);
         connect(source_, &db::TDataSource::stateChange, this, [this] { recordChanged(); });
+        connect(source_, &db::TDataSource::rowsInserted, this, &DBGridModel::recordsInserted);
+        connect(source_, &db::TDataSource::rowsRemoved, this, &DBGridModel::recordsRemoved);
     }
     rebuild();
 }
@@ -60,7 +64,7 @@ void DBGridModel::rebuild()
     beginResetModel();
     db::TQuery* q = DataSet();
     active_ = q && q->Active();
-    rows_ = active_ ? q->RecordCount() : 0;
+    rows_ = active_ ? q->LoadedCount() : 0;
     fields_ = active_ ? q->FieldCount() : 0;
     current_ = rows_ > 0 ? q->RecNo() - 1 : -1;
     shown_ = defined_;
@@ -81,9 +85,9 @@ void DBGridModel::recordChanged()
 {
     db::TQuery* q = DataSet();
     const bool active = q && q->Active();
-    // A new result (opened, closed, rows added or removed) is a new table; the rest touches only
-    // the current record.
-    if (active != active_ || (active && (q->RecordCount() != rows_ || q->FieldCount() != fields_))) {
+    // A new result (opened, closed, or rows changed in a way no row signal told) is a new table;
+    // the rest touches only the current record.
+    if (active != active_ || (active && (q->LoadedCount() != rows_ || q->FieldCount() != fields_))) {
         rebuild();
         return;
     }
@@ -98,6 +102,45 @@ void DBGridModel::recordChanged()
         emit currentRowChanged(row);
     }
     if (last >= 0) emit dataChanged(index(row, 0), index(row, last));
+}
+
+void DBGridModel::recordsInserted(int first, int count)
+{
+    db::TQuery* q = DataSet();
+    if (!active_ || !q || first < 0 || first > rows_ || count <= 0 || rows_ + count != q->LoadedCount()) {
+        rebuild();   // out of step with the dataset: take it as a new table
+        return;
+    }
+    beginInsertRows({}, first, first + count - 1);
+    rows_ += count;
+    if (current_ >= first) current_ += count;
+    endInsertRows();
+}
+
+void DBGridModel::recordsRemoved(int first, int count)
+{
+    db::TQuery* q = DataSet();
+    if (!active_ || !q || first < 0 || count <= 0 || first + count > rows_ || rows_ - count != q->LoadedCount()) {
+        rebuild();
+        return;
+    }
+    beginRemoveRows({}, first, first + count - 1);
+    rows_ -= count;
+    if (current_ >= first + count) current_ -= count;
+    else if (current_ >= first) current_ = std::min(first, rows_ - 1);
+    endRemoveRows();
+}
+
+bool DBGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    const db::TQuery* q = DataSet();
+    return !parent.isValid() && active_ && q && !q->AllFetched();
+}
+
+void DBGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !active_) return;
+    if (db::TQuery* q = DataSet()) q->FetchMore();   // its rowsInserted adds the rows here
 }
 
 int DBGridModel::rowCount(const QModelIndex& parent) const

@@ -1,6 +1,6 @@
 #pragma once
 // The table a data grid shows: the rows of its dataset as they are in memory, read cell by cell
-// when painted, without a copy.
+// when painted, without a copy. The dataset reads on as the grid scrolls towards its last row read.
 #include "TColumn.h"
 
 #include "db/TDataSource.h"
@@ -33,6 +33,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     // The dataset moved to another record (row counts from 0; -1 when there is none).
@@ -42,6 +44,8 @@ signals:
 
 private:
     void recordChanged();
+    void recordsInserted(int first, int count);
+    void recordsRemoved(int first, int count);
     void rebuild();
     int fieldIndex(int column) const;
 

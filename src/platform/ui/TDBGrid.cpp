@@ -13,6 +13,13 @@ namespace ui {
 TDBGrid::TDBGrid(QWidget* parent, const QString& name) : QTableView(parent), model_(new DBGridModel(this))
 {
     setObjectName(name);
+    // While the dataset's records come and go, the view moves its current row by itself: that
+    // move must not move the dataset, which is in the middle of its own change. Connected before
+    // the view's own handlers, so that it holds from the start of the change.
+    for (auto about : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
+        connect(model_, about, this, [this] { following_ = true; });
+    for (auto done : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, done, this, [this] { following_ = false; });
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

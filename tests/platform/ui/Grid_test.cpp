@@ -7,8 +7,9 @@
 
 #include "db/Exceptions.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -141,24 +142,53 @@ TEST_F(Grid, AStyleSheetPaintsEvenAndOddRowsAndTheSelection)
     EXPECT_EQ(grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
 }
 
-TEST_F(Grid, AHundredThousandRowsOpenAtOnce)
+TEST_F(Grid, AHundredThousandRowsOpenWithAPageReadAndTheGridReadsOnAsItScrolls)
 {
     t.connection->execNative(
         "INSERT INTO \"t\"(id, codigo, descricao) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 100002)"
         " SELECT i, printf('%08d', i), 'Descrição ' || i FROM n");
     q.Close();
-    grid->SetDataSource(nullptr);
     q.Open();
-    ASSERT_EQ(q.RecordCount(), 100002);
-    QElapsedTimer clock;
-    clock.start();
-    grid->SetDataSource(&ds);
-    q.Last();
     grid->repaint();
     QCoreApplication::processEvents();
-    EXPECT_LT(clock.elapsed(), 1500);   // measuring every row would take many seconds
+    const int page = q.LoadedCount();
+    EXPECT_LT(page, 1000);
+    EXPECT_EQ(grid->model()->rowCount(), page);
+
+    // Scrolled to the bottom of what it holds, the grid reads the next page.
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->model()->rowCount(), page);
+    EXPECT_EQ(grid->model()->rowCount(), q.LoadedCount());
+    EXPECT_FALSE(q.AllFetched());
+
+    q.Last();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), 100002);
     EXPECT_EQ(grid->currentIndex().row(), 100001);
     EXPECT_EQ(cell(100001, 1), "00100002");
+}
+
+TEST_F(Grid, InsertingAndDeletingMoveRowsWithoutRebuildingTheTable)
+{
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(grid->model(), &QAbstractItemModel::rowsRemoved);
+    q.Next();
+    q.Insert();   // in place, before the current record
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    q.FieldByName("CODIGO").SetAsString("0303");
+    EXPECT_EQ(cell(1, 1), "0303");
+    q.Cancel();
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(cell(1, 1), "0202");
+    q.Delete();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1), "0101");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 2);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ Connection::Connection(sqlite3* db, const QString& path, const Options& options)
 
 Connection::~Connection()
 {
-    for (auto& [sql, st] : prepared_) sqlite3_finalize(st);
+    prepared_.forEach([](Prepared& p) { sqlite3_finalize(p.st); });
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
 }
@@ -86,13 +86,35 @@ void Connection::setUp()
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
-    runNative("PRAGMA journal_mode=WAL");
+    // Opening an existing file writes nothing: a read never waits for another desktop's save, a
+    // read-only file opens, and a file that is not a company database stays as it was. Only a file
+    // the engine has just created (or an empty one reserved for it) gets the log mode and the
+    // objects every statement relies on.
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+    if (readOnly || options_.createIfMissing) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA page_count", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        const int pages = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        if (readOnly && (rc & 0xff) == SQLITE_READONLY)
+            throw EDBEngineError(QStringLiteral("cannot read %1: the file is read-only and so is its folder, where the "
+                                                "engine keeps %1-shm while it reads")
+                                     .arg(path_),
+                                 rc);
+        if (rc != SQLITE_ROW) fail(rc, QStringLiteral("cannot read %1").arg(path_));
+        if (!readOnly && pages == 0) {
+            runNative("PRAGMA journal_mode=WAL");
+            runNative("BEGIN IMMEDIATE;"
+                      " CREATE TABLE IF NOT EXISTS dual(dummy VARCHAR2(1));"
+                      " INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual);"
+                      " CREATE TABLE IF NOT EXISTS \"sys.sequence\"(name TEXT PRIMARY KEY, last_value INTEGER NOT NULL,"
+                      " increment_by INTEGER NOT NULL DEFAULT 1);"
+                      " COMMIT");
+        }
+    }
     runNative("PRAGMA synchronous=FULL");
     runNative("PRAGMA foreign_keys=ON");
-    runNative("CREATE TABLE IF NOT EXISTS dual(dummy VARCHAR2(1))");
-    runNative("INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
-    runNative("CREATE TABLE IF NOT EXISTS \"sys.sequence\"(name TEXT PRIMARY KEY, last_value INTEGER NOT NULL,"
-              " increment_by INTEGER NOT NULL DEFAULT 1)");
     engine::registerOracleFunctions(*this);
     for (const InstallerEntry& entry : installers()) entry.installer(*this);
 }
@@ -133,6 +155,7 @@ void Connection::fail(int rc, const QString& context) const
 
 void Connection::createFunction(const QString& oracleName, int nArgs, Function fn)
 {
+    registrations_.push_back([=](Connection& reader) { reader.createFunction(oracleName, nArgs, fn); });
     const QString name = oracleName.toLower();
     auto* data = new FunctionData{this, std::move(fn)};
     const int rc = sqlite3_create_function_v2(db_, name.toUtf8().constData(), nArgs, SQLITE_UTF8, data, callFunction,
@@ -143,6 +166,7 @@ void Connection::createFunction(const QString& oracleName, int nArgs, Function f
 
 void Connection::createTableFunction(const QString& oracleName, const QStringList& columns, int nArgs, TableFunction fn)
 {
+    registrations_.push_back([=](Connection& reader) { reader.createTableFunction(oracleName, columns, nArgs, fn); });
     const QString name = oracleName.toLower();
     engine::createTableFunction(*this, name, columns, nArgs, std::move(fn));
     if (!tableFunctions_.contains(name)) tableFunctions_.append(name);
@@ -153,12 +177,11 @@ bool Connection::hasTableFunction(const QString& oracleName) const { return tabl
 
 void Connection::createSequence(const QString& name, qint64 startWith)
 {
-    bool owned = false;
-    sqlite3_stmt* st = acquire(QStringLiteral("INSERT INTO \"sys.sequence\"(name, last_value) VALUES (?1, ?2)"), owned);
-    engine::bindValue(st, 1, name.toLower());
-    sqlite3_bind_int64(st, 2, startWith - 1);
-    const int rc = sqlite3_step(st);
-    release(st, owned);
+    StatementLease st = lease(QStringLiteral("INSERT INTO \"sys.sequence\"(name, last_value) VALUES (?1, ?2)"));
+    engine::bindValue(st.get(), 1, name.toLower());
+    sqlite3_bind_int64(st.get(), 2, startWith - 1);
+    const int rc = sqlite3_step(st.get());
+    st.reset();
     if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw EDBEngineError(QStringLiteral("sequence %1 already exists").arg(name), rc);
     if (rc != SQLITE_DONE) fail(rc);
 }
@@ -176,21 +199,18 @@ bool Connection::hasSequence(const QString& name) const
 qint64 Connection::nextValue(const QString& name)
 {
     const QString key = name.trimmed().toLower();
-    bool owned = false;
-    sqlite3_stmt* st = acquire(QStringLiteral("UPDATE \"sys.sequence\" SET last_value = last_value + increment_by"
-                                              " WHERE name = ?1 RETURNING last_value"),
-                               owned);
-    engine::bindValue(st, 1, key);
-    int rc = sqlite3_step(st);
+    StatementLease st = lease(QStringLiteral("UPDATE \"sys.sequence\" SET last_value = last_value + increment_by"
+                                             " WHERE name = ?1 RETURNING last_value"));
+    engine::bindValue(st.get(), 1, key);
+    int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW) {
-        const int stepRc = rc;
-        release(st, owned);
-        if (stepRc == SQLITE_DONE) throw EDBEngineError(QStringLiteral("ORA-02289: sequence %1 does not exist").arg(key), 0);
-        fail(stepRc);
+        st.reset();
+        if (rc == SQLITE_DONE) throw EDBEngineError(QStringLiteral("ORA-02289: sequence %1 does not exist").arg(key), 0);
+        fail(rc);
     }
-    const qint64 value = sqlite3_column_int64(st, 0);
-    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
-    release(st, owned);
+    const qint64 value = sqlite3_column_int64(st.get(), 0);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st.get());
+    st.reset();
     if (rc != SQLITE_DONE) fail(rc);
     if (inTransaction_) sequencesTaken_[key] = value;
     return value;
@@ -280,7 +300,7 @@ void Connection::durabilityBarrier()
 
 // --- statements -----------------------------------------------------------------------------------
 
-const dialect::Translation& Connection::translation(const QString& oracleSql, const QSet<QString>& numericParams)
+std::shared_ptr<const dialect::Translation> Connection::translation(const QString& oracleSql, const QSet<QString>& numericParams)
 {
     QString key = oracleSql;
     if (!numericParams.isEmpty()) {
@@ -288,9 +308,10 @@ const dialect::Translation& Connection::translation(const QString& oracleSql, co
         names.sort();
         key += QChar(0) + names.join(QChar(0));
     }
-    auto it = translations_.find(key);
-    if (it != translations_.end()) return *it->second;
-    return *translations_.emplace(key, translateNow(oracleSql, numericParams)).first->second;
+    if (auto* cached = translations_.find(key)) return *cached;
+    std::shared_ptr<const dialect::Translation> t = translateNow(oracleSql, numericParams);
+    // A statement still running holds its own reference: dropping the entry never pulls it away.
+    return translations_.insert(key, std::move(t), [](auto&) { return true; });
 }
 
 std::unique_ptr<dialect::Translation> Connection::translateNow(const QString& oracleSql, const QSet<QString>& numericParams) const
@@ -300,12 +321,12 @@ std::unique_ptr<dialect::Translation> Connection::translateNow(const QString& or
     return std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog, numericParams));
 }
 
-sqlite3_stmt* Connection::acquire(const QString& sql, bool& owned)
+StatementLease Connection::lease(const QString& sql)
 {
-    auto it = prepared_.find(sql);
-    if (it != prepared_.end() && !sqlite3_stmt_busy(it->second)) {
-        owned = false;
-        return it->second;
+    Prepared* cached = prepared_.find(sql);
+    if (cached && !cached->lent) {
+        cached->lent = true;
+        return StatementLease(cached->st, StatementReturn{this, sql, false});
     }
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -314,23 +335,54 @@ sqlite3_stmt* Connection::acquire(const QString& sql, bool& owned)
         sqlite3_finalize(st);
         fail(rc);
     }
-    if (it == prepared_.end()) {
-        prepared_.emplace(sql, st);
-        owned = false;
-    } else {
-        owned = true;   // the cached one is running (a nested call): use a private copy
-    }
-    return st;
+    // The cached one is running (a nested call, a result still being read): use a private copy.
+    if (cached) return StatementLease(st, StatementReturn{this, sql, true});
+    prepared_.insert(sql, Prepared{st, true}, [](Prepared& p) {
+        if (p.lent) return false;   // finalized when its lease ends
+        sqlite3_finalize(p.st);
+        return true;
+    });
+    return StatementLease(st, StatementReturn{this, sql, false});
 }
 
-void Connection::release(sqlite3_stmt* st, bool owned)
+void StatementReturn::operator()(sqlite3_stmt* st) const { connection->giveBack(st, sql, owned); }
+
+void Connection::giveBack(sqlite3_stmt* st, const QString& sql, bool owned)
 {
-    if (owned) {
+    Prepared* cached = owned ? nullptr : prepared_.find(sql);
+    if (!cached || cached->st != st) {
         sqlite3_finalize(st);
         return;
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    cached->lent = false;
+}
+
+ReaderLease Connection::lendReader()
+{
+    if (inTransaction_ || !sqlite3_get_autocommit(db_)) return nullptr;
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file) return nullptr;   // a private in-memory or temporary database
+    if (!readers_->empty()) {
+        std::unique_ptr<Connection> reader = std::move(readers_->back());
+        readers_->pop_back();
+        return ReaderLease(reader.release(), ReaderReturn{readers_});
+    }
+    Options options = options_;
+    options.createIfMissing = false;
+    std::unique_ptr<Connection> reader = open(path_, options);
+    reader->session_ = session_;
+    for (const auto& registration : registrations_) registration(*reader);
+    return ReaderLease(reader.release(), ReaderReturn{readers_});
+}
+
+void ReaderReturn::operator()(Connection* reader) const
+{
+    // A couple of idle readers are kept: reopening one costs more than the read it serves.
+    auto idle = pool.lock();
+    if (idle && idle->size() < 2) idle->emplace_back(reader);
+    else delete reader;
 }
 
 QDateTime Connection::now() const

@@ -4,6 +4,7 @@
 // package functions with schema and package ("kelba.pkg_kelba.get_empresa"); the dialect layer turns
 // the host's Oracle SQL into statements over those names.
 #include "../Exceptions.h"
+#include "LruCache.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -23,7 +24,26 @@ struct sqlite3_stmt;
 namespace db {
 
 class Statement;
+class Connection;
 namespace dialect { struct Translation; }
+
+// A prepared statement lent by a connection: reset, unbound and given back to the connection's
+// cache when the lease ends (or finalized, when it was a private copy or has left the cache).
+struct StatementReturn {
+    Connection* connection = nullptr;
+    QString sql;   // the cache key
+    bool owned = false;
+    void operator()(sqlite3_stmt* st) const;
+};
+using StatementLease = std::unique_ptr<sqlite3_stmt, StatementReturn>;
+
+// A reading connection lent to a half-read result; it goes back to its owner's pool when the
+// result is done with it, or is closed when the owner has gone.
+struct ReaderReturn {
+    std::weak_ptr<std::vector<std::unique_ptr<Connection>>> pool;
+    void operator()(Connection* reader) const;
+};
+using ReaderLease = std::unique_ptr<Connection, ReaderReturn>;
 
 class Connection {
 public:
@@ -70,8 +90,9 @@ public:
     qint64 nextValue(const QString& name);
 
     // Session state of the server-side packages (company, user, replication mode...).
-    QVariant sessionValue(const QString& key) const { return session_.value(key.toLower()); }
-    void setSessionValue(const QString& key, const QVariant& value) { session_.insert(key.toLower(), value); }
+    // Shared with the connection's readers, so that a list read by one of them sees the session.
+    QVariant sessionValue(const QString& key) const { return session_->value(key.toLower()); }
+    void setSessionValue(const QString& key, const QVariant& value) { session_->insert(key.toLower(), value); }
 
     // --- transactions ---------------------------------------------------------------------
     bool inTransaction() const { return inTransaction_; }
@@ -83,7 +104,8 @@ public:
     void durabilityBarrier();
 
     // --- statements -----------------------------------------------------------------------
-    // Translates once per statement text (cached) and prepares once per translated text (cached).
+    // Translates once per statement text and prepares once per translated text; both caches keep
+    // the most recently used texts only.
     // The statement is reset and unbound when the returned object goes away. `numericParams`
     // names (lower case) the parameters that will hold numbers.
     Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {});
@@ -96,16 +118,28 @@ public:
     // Raises EDBEngineError with the engine's message for result code `rc`.
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
 
+    // A result read on demand keeps a read transaction open until it is read to the end. It gets a
+    // connection of its own, so that this connection's transactions neither wait for it nor cut it
+    // short (a rollback aborts the statements still reading on its connection), and so that other
+    // reads here see the latest data. Lent only outside a transaction: inside one, a read must see
+    // the transaction's own changes. Null when this connection has no file to share.
+    ReaderLease lendReader();
+
+    // A prepared statement for engine SQL, from the cache unless that one is in use.
+    StatementLease lease(const QString& sql);
+    // How many statement texts the caches hold (translated, prepared).
+    size_t translationsCached() const { return translations_.size(); }
+    size_t statementsPrepared() const { return prepared_.size(); }
+
 private:
     Connection(sqlite3* db, const QString& path, const Options& options);
     friend class Statement;
     void setUp();
     // Translates against this connection's functions; translation() keeps the result.
     std::unique_ptr<dialect::Translation> translateNow(const QString& oracleSql, const QSet<QString>& numericParams) const;
-    const dialect::Translation& translation(const QString& oracleSql, const QSet<QString>& numericParams);
-    // A prepared statement for engine SQL, from the cache unless that one is in use.
-    sqlite3_stmt* acquire(const QString& sql, bool& owned);
-    void release(sqlite3_stmt* st, bool owned);
+    std::shared_ptr<const dialect::Translation> translation(const QString& oracleSql, const QSet<QString>& numericParams);
+    friend struct StatementReturn;
+    void giveBack(sqlite3_stmt* st, const QString& sql, bool owned);
     void runNative(const char* sql);
 
     sqlite3* db_;
@@ -113,10 +147,19 @@ private:
     Options options_;
     bool inTransaction_ = false;
     bool relaxed_ = false;
-    QHash<QString, QVariant> session_;
+    std::shared_ptr<QHash<QString, QVariant>> session_ = std::make_shared<QHash<QString, QVariant>>();
     QHash<QString, qint64> sequencesTaken_;   // high-water marks taken inside the open transaction
-    std::unordered_map<QString, std::unique_ptr<dialect::Translation>> translations_;
-    std::unordered_map<QString, sqlite3_stmt*> prepared_;
+    struct Prepared {
+        sqlite3_stmt* st;
+        bool lent;
+    };
+    LruCache<std::shared_ptr<const dialect::Translation>> translations_{512};
+    LruCache<Prepared> prepared_{256};
+    std::shared_ptr<std::vector<std::unique_ptr<Connection>>> readers_ =
+        std::make_shared<std::vector<std::unique_ptr<Connection>>>();
+    // Every function created here, to be created again on each reader (the installers' ones too:
+    // one created later under the same name replaces theirs here, and must there as well).
+    std::vector<std::function<void(Connection&)>> registrations_;
     QStringList functions_;
     QStringList tableFunctions_;
 };

@@ -1,6 +1,7 @@
 #include "Statement.h"
 
 #include "../Exceptions.h"
+#include "../dialect/Secrets.h"
 #include "../dialect/Translator.h"
 #include "Connection.h"
 #include "Values.h"
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -20,48 +22,47 @@ using dialect::SqlStep;
 
 struct Statement::Impl {
     Connection* connection;
-    const dialect::Translation* translation;
-    std::unique_ptr<dialect::Translation> uncached;   // a statement carrying a secret is not kept
+    std::shared_ptr<const dialect::Translation> translation;
     QHash<QString, QVariant> values;   // by lower-case parameter name
     QDateTime sysdate;                 // one value per execution
+
+    // Prepares one step on `on` and binds it.
+    StatementLease bound(const SqlStep& step, Connection& on)
+    {
+        StatementLease st = on.lease(step.sql);
+        for (size_t i = 0; i < step.binds.size(); ++i) {
+            const BindSource& source = step.binds[i];
+            QVariant value;
+            switch (source.kind) {
+            case BindSource::Param: {
+                auto it = values.constFind(source.name.toLower());
+                if (it == values.constEnd())
+                    throw EDatabaseError(QStringLiteral("SQL error: no value given for the bind parameter :%1").arg(source.name));
+                value = *it;
+                break;
+            }
+            case BindSource::Sysdate:
+                value = sysdate;
+                break;
+            case BindSource::NextValue:
+                value = double(connection->nextValue(source.name));
+                break;
+            case BindSource::Literal:
+                value = source.literal;
+                break;
+            }
+            const int rc = engine::bindValue(st.get(), int(i) + 1, value);
+            if (rc != SQLITE_OK) on.fail(rc);
+        }
+        return st;
+    }
 
     // Prepares one step, binds it and hands it to `use`; the statement goes back to the cache after.
     template <typename Use>
     void run(const SqlStep& step, Use use)
     {
-        bool owned = false;
-        sqlite3_stmt* st = connection->acquire(step.sql, owned);
-        try {
-            for (size_t i = 0; i < step.binds.size(); ++i) {
-                const BindSource& source = step.binds[i];
-                QVariant value;
-                switch (source.kind) {
-                case BindSource::Param: {
-                    auto it = values.constFind(source.name.toLower());
-                    if (it == values.constEnd())
-                        throw EDatabaseError(QStringLiteral("SQL error: no value given for the bind parameter :%1").arg(source.name));
-                    value = *it;
-                    break;
-                }
-                case BindSource::Sysdate:
-                    value = sysdate;
-                    break;
-                case BindSource::NextValue:
-                    value = double(connection->nextValue(source.name));
-                    break;
-                case BindSource::Literal:
-                    value = source.literal;
-                    break;
-                }
-                const int rc = engine::bindValue(st, int(i) + 1, value);
-                if (rc != SQLITE_OK) connection->fail(rc);
-            }
-            use(st);
-        } catch (...) {
-            connection->release(st, owned);
-            throw;
-        }
-        connection->release(st, owned);
+        StatementLease st = bound(step, *connection);
+        use(st.get());
     }
 
     int changes = 0;
@@ -100,20 +101,17 @@ struct Statement::Impl {
     }
 };
 
-Statement::Statement(Impl* impl) : impl_(impl) {}
-Statement::Statement(Statement&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {}
-Statement::~Statement() { delete impl_; }
+Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Statement::Statement(Statement&& other) noexcept = default;
+Statement::~Statement() = default;
 
 const QStringList& Statement::paramNames() const { return impl_->translation->paramNames; }
 
 bool Statement::returnsRows() const
 {
     if (impl_->translation->isBlock) return false;
-    bool owned = false;
-    sqlite3_stmt* st = impl_->connection->acquire(impl_->translation->steps.front().sql.sql, owned);
-    const bool rows = sqlite3_column_count(st) > 0;
-    impl_->connection->release(st, owned);
-    return rows;
+    const StatementLease st = impl_->connection->lease(impl_->translation->steps.front().sql.sql);
+    return sqlite3_column_count(st.get()) > 0;
 }
 
 void Statement::bind(const QString& name, const QVariant& value) { impl_->values.insert(name.toLower(), value); }
@@ -235,7 +233,58 @@ void ResultSet::ChunkDeleter::operator()(char* chunk) const
     delete[] chunk;
 }
 
+// A result being read on demand: the statement stays open between fetches, on the reader
+// connection lent for it (declared first, so that the statement goes back before its connection).
+struct ResultSet::Cursor {
+    ReaderLease reader;
+    StatementLease st;
+    Connection* connection;   // where the statement runs: the reader, or the session connection
+    bool kindsKnown = false;
+};
+
+ResultSet::ResultSet() = default;
+ResultSet::ResultSet(ResultSet&&) noexcept = default;
+ResultSet& ResultSet::operator=(ResultSet&&) noexcept = default;
 ResultSet::~ResultSet() = default;
+
+int ResultSet::fetch(int rows)
+{
+    if (!cursor_) return 0;
+    sqlite3_stmt* st = cursor_->st.get();
+    const int columnCount = int(columns.size());
+    int read = 0;
+    while (read < rows) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            if (!cursor_->kindsKnown) {
+                for (int c = 0; c < columnCount; ++c)
+                    if (kinds[size_t(c)] == ColumnKind::Unknown) kinds[size_t(c)] = kindOfValue(st, c);
+                cursor_->kindsKnown = true;
+            }
+            for (int c = 0; c < columnCount; ++c) readCell(st, c, *this);
+            ++read;
+            continue;
+        }
+        // The end, or an error: the statement and its reader go back at once, so that nothing
+        // keeps the snapshot open.
+        if (rc != SQLITE_DONE) {
+            try {
+                cursor_->connection->fail(rc);
+            } catch (...) {
+                cursor_.reset();
+                throw;
+            }
+        }
+        cursor_.reset();
+        break;
+    }
+    return read;
+}
+
+void ResultSet::fetchAll()
+{
+    while (cursor_) fetch(4096);
+}
 
 Cell& ResultSet::appendCell()
 {
@@ -290,29 +339,30 @@ QVariant ResultSet::at(int row, int column) const
     return QVariant();
 }
 
-ResultSet Statement::query()
+ResultSet Statement::query() { return read(false); }
+
+ResultSet Statement::open() { return read(true); }
+
+ResultSet Statement::read(bool onDemand)
 {
     if (impl_->translation->isBlock) throw EDatabaseError(QStringLiteral("SQL error: a block returns no rows"));
     impl_->sysdate = impl_->connection->now();
+    const SqlStep& step = impl_->translation->steps.front().sql;
+    // A statement that takes sequence values writes: it runs here, where the transaction is.
+    const bool writes = std::any_of(step.binds.begin(), step.binds.end(),
+                                    [](const BindSource& b) { return b.kind == BindSource::NextValue; });
+    ReaderLease reader = onDemand && !writes ? impl_->connection->lendReader() : nullptr;
+    Connection& on = reader ? *reader : *impl_->connection;
+    StatementLease st = impl_->bound(step, on);
     ResultSet result;
-    impl_->run(impl_->translation->steps.front().sql, [&](sqlite3_stmt* st) {
-        const int columns = sqlite3_column_count(st);
-        for (int c = 0; c < columns; ++c) {
-            result.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-            result.kinds.push_back(kindOfDeclared(sqlite3_column_decltype(st, c)));
-        }
-        int rc;
-        bool first = true;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (first) {
-                for (int c = 0; c < columns; ++c)
-                    if (result.kinds[size_t(c)] == ColumnKind::Unknown) result.kinds[size_t(c)] = kindOfValue(st, c);
-                first = false;
-            }
-            for (int c = 0; c < columns; ++c) readCell(st, c, result);
-        }
-        if (rc != SQLITE_DONE) impl_->connection->fail(rc);
-    });
+    const int columns = sqlite3_column_count(st.get());
+    for (int c = 0; c < columns; ++c) {
+        result.columns.append(QString::fromUtf8(sqlite3_column_name(st.get(), c)));
+        result.kinds.push_back(kindOfDeclared(sqlite3_column_decltype(st.get(), c)));
+    }
+    const bool lazy = bool(reader);
+    result.cursor_.reset(new ResultSet::Cursor{std::move(reader), std::move(st), &on});
+    if (!lazy) result.fetchAll();
     return result;
 }
 
@@ -326,17 +376,13 @@ int Statement::exec()
 
 Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& numericParams)
 {
-    auto* impl = new Statement::Impl{this, nullptr, nullptr, {}, {}};
-    Statement statement(impl);
-    // SET ROLE carries the role's password: translated for this run only, never kept in the cache.
-    const QString head = oracleSql.trimmed().left(8).simplified().toUpper();
-    if (head.startsWith(QLatin1String("SET ROLE"))) {
-        impl->uncached = translateNow(oracleSql, numericParams);
-        impl->translation = impl->uncached.get();
-    } else {
-        impl->translation = &translation(oracleSql, numericParams);
-    }
-    return statement;
+    auto impl = std::make_unique<Statement::Impl>();
+    impl->connection = this;
+    // SET ROLE carries the role's password: translated for this run only, never kept in a cache
+    // (nor are its engine statements: the password travels as a bound value there).
+    impl->translation = dialect::carriesSecret(oracleSql) ? translateNow(oracleSql, numericParams)
+                                                          : translation(oracleSql, numericParams);
+    return Statement(std::move(impl));
 }
 
 }  // namespace db

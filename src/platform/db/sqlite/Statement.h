@@ -34,13 +34,14 @@ struct Cell {
 // The rows of a result, in chunks of fixed size: a large result is never copied while it grows,
 // and chunks go back to a small process-wide pool when the result goes away, so reopening a large
 // list (a title click, a filter) reuses memory instead of asking the system for fresh pages.
+// A result may be read as it is needed: it then holds its statement until it has been read to the end.
 struct ResultSet {
     static constexpr size_t kChunkBytes = 1 << 20;
     static constexpr size_t kCellsPerChunk = kChunkBytes / sizeof(Cell);
 
-    ResultSet() = default;
-    ResultSet(ResultSet&&) = default;
-    ResultSet& operator=(ResultSet&&) = default;
+    ResultSet();
+    ResultSet(ResultSet&&) noexcept;
+    ResultSet& operator=(ResultSet&&) noexcept;
     ~ResultSet();
 
     QStringList columns;
@@ -51,11 +52,21 @@ struct ResultSet {
     // QString, dates as QDateTime, blobs as QByteArray, Null as an invalid QVariant.
     QVariant at(int row, int column) const;
 
+    // Reads up to `rows` more rows; returns how many came. Once the statement has no more (or
+    // fails), the result lets go of it and is complete.
+    int fetch(int rows);
+    bool complete() const { return !cursor_; }
+    void fetchAll();
+
     Cell& appendCell();
     // Copies bytes in and records where they are.
     void storeBytes(Cell& cell, const char* data, size_t length);
 
 private:
+    friend class Statement;
+    struct Cursor;
+    std::unique_ptr<Cursor> cursor_;
+
     struct ChunkDeleter {
         bool pooled = true;   // chunks of the standard size go back to the pool
         void operator()(char* chunk) const;
@@ -85,15 +96,20 @@ public:
     // Binds by name (case-insensitive). An empty text binds NULL, as the host database stores it.
     void bind(const QString& name, const QVariant& value);
     // Every parameter must have been bound, or the run fails naming the missing one.
+    // query() reads every row now; open() reads none yet: the caller fetches as it needs. Outside
+    // a transaction the rows come from a reader connection with a snapshot of their own; inside one
+    // (where the transaction's own changes must show) they are all read at once, here.
     ResultSet query();
+    ResultSet open();
     // Runs DML, a block or DDL; returns the number of rows changed (the last DML's, for a block).
     int exec();
 
 private:
     friend class Connection;
     struct Impl;
-    explicit Statement(Impl* impl);
-    Impl* impl_;
+    explicit Statement(std::unique_ptr<Impl> impl);
+    ResultSet read(bool onDemand);
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace db
