@@ -47,9 +47,19 @@ public:
 
 private:
     explicit ColumnExpression(const QString& text) : text_(text) {}
-    bool next(char16_t c) const { return at_ < text_.size() && text_[at_] == c; }
+    void skipBlanks()
+    {
+        while (at_ < text_.size() && text_[at_] == u' ') ++at_;
+    }
+    // Whether the next character after blanks is `c`.
+    bool next(char16_t c)
+    {
+        skipBlanks();
+        return at_ < text_.size() && text_[at_] == c;
+    }
     bool term()
     {
+        skipBlanks();
         static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_$#.]*"));
         const QString w = word.match(text_, at_, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).captured();
         at_ += w.size();
@@ -63,6 +73,7 @@ private:
         } while (next(u','));
         if (!next(u')')) return false;
         ++at_;
+        skipBlanks();
         return true;
     }
     const QString& text_;

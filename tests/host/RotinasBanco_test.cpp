@@ -121,7 +121,7 @@ TEST_F(Rotinas, BuscaValorTakesOnlyNamesForTableAndColumns)
     EXPECT_EQ(scalar("select count(*) from kelba_fis.empresa"), "1");
     EXPECT_EQ(BuscaValor("KELBA_FIS.EMPRESA", "nvl(nome_fantasia,razao_social)", "codigo_empresa", "", 1).toString(),
               "Empresa");
-    EXPECT_EQ(BuscaValor(table, "lower(substr(razao_social,1,3))", key, "", "1").toString(), "emp");
+    EXPECT_EQ(BuscaValor(table, "lower(substr(razao_social, 1, 3))", key, "", "1").toString(), "emp");
 }
 
 TEST_F(Rotinas, RegistroModificadoComparesWithWhatIsStored)
