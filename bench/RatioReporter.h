@@ -1,5 +1,7 @@
 #pragma once
-// Prints, after the usual table, the ratio of each measured benchmark to its baseline from the same run.
+// Prints, after the usual table, the ratio of each measured benchmark to its baseline or peer from
+// the same run: wall time and CPU time, each the median of the repetitions. The machines are shared,
+// so the target is judged on CPU time; wall time is shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,9 @@ struct Ratio {
     double target;
 };
 
+// Every benchmark of these programs runs this many times; the ratios use the medians.
+constexpr int kRepetitions = 5;
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
@@ -20,7 +25,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
     }
 
     // Returns false when a ratio misses its target.
@@ -30,16 +38,27 @@ public:
         for (const Ratio& r : ratios_) {
             auto m = times_.find(r.measured), b = times_.find(r.baseline);
             if (m == times_.end() || b == times_.end()) continue;
-            const double ratio = m->second / b->second;
-            const bool met = ratio <= r.target;
+            const double wall = m->second.wall / b->second.wall;
+            const double cpu = m->second.cpu / b->second.cpu;
+            const bool met = cpu <= r.target;
             allMet = allMet && met;
-            std::printf("ratio %-32s / %-32s = %.2f (target <= %.1f) %s\n", r.measured.c_str(), r.baseline.c_str(), ratio,
-                        r.target, met ? "met" : "MISSED");
+            std::printf("ratio %-36s / %-36s cpu %6.2f  wall %6.2f  (target <= %.1f on cpu) %s\n", r.measured.c_str(),
+                        r.baseline.c_str(), cpu, wall, r.target, met ? "met" : "MISSED");
         }
         return allMet;
     }
 
 private:
+    struct Times {
+        double wall;
+        double cpu;
+    };
     std::vector<Ratio> ratios_;
-    std::map<std::string, double> times_;
+    std::map<std::string, Times> times_;
 };
+
+// The usual settings of a benchmark here: milliseconds, medians of kRepetitions, whole-process CPU.
+inline benchmark::internal::Benchmark* Measured(benchmark::internal::Benchmark* b)
+{
+    return b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->MeasureProcessCPUTime()->UseRealTime();
+}

@@ -1,4 +1,5 @@
-// The data layer against the raw SQLite C API on the same statements, in one run.
+// The data layer against the raw SQLite C API on the same statements, in one run. The raw side
+// prepares each statement once and reuses it, as the engine's statement cache does.
 #include "RatioReporter.h"
 #include "RawFetch.h"
 
@@ -68,9 +69,9 @@ void JoinThroughTQuery(benchmark::State& state)
 
 void JoinThroughRawSqlite(benchmark::State& state)
 {
-    sqlite3* raw = fixture().connection->raw();
+    PreparedOnce join(fixture().connection->raw(), kJoinNative);
     for (auto _ : state)
-        if (FetchEveryColumn(raw, kJoinNative) != kRows) state.SkipWithError("wrong row count");
+        if (ReadEveryColumn(join.st) != kRows) state.SkipWithError("wrong row count");
 }
 
 void DualThroughTQuery(benchmark::State& state)
@@ -88,29 +89,27 @@ void DualThroughTQuery(benchmark::State& state)
 
 void DualThroughRawSqlite(benchmark::State& state)
 {
-    sqlite3* raw = fixture().connection->raw();
+    PreparedOnce dual(fixture().connection->raw(), "SELECT 'X' \"Valor\" FROM DUAL");
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(raw, "SELECT 'X' \"Valor\" FROM DUAL", -1, &st, nullptr);
-            sqlite3_step(st);
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
-            sqlite3_finalize(st);
+            sqlite3_step(dual.st);
+            benchmark::DoNotOptimize(sqlite3_column_text(dual.st, 0));
+            sqlite3_reset(dual.st);
         }
     }
 }
 
 }  // namespace
 
-BENCHMARK(JoinThroughRawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(JoinThroughTQuery)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(DualThroughRawSqlite)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(DualThroughTQuery)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(JoinThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(JoinThroughTQuery)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(DualThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(DualThroughTQuery)->Apply([](auto* b) { Measured(b); });
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"JoinThroughTQuery", "JoinThroughRawSqlite", 1.5}, {"DualThroughTQuery", "DualThroughRawSqlite", 2.0}});
+    RatioReporter reporter({{"JoinThroughTQuery", "JoinThroughRawSqlite", 1.5}, {"DualThroughTQuery", "DualThroughRawSqlite", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return reporter.PrintRatios() ? 0 : 1;
 }

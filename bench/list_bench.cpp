@@ -1,5 +1,11 @@
-// The classification list on 100,000 classifications: the form created, its query opened and the
-// window painted once, against the same statement fetched through the raw SQLite C API.
+// The classification list over a large table, in one run against what it is measured by:
+//  - first paint: the list form created, its query opened and the window painted once, against what
+//    a Qt developer would write instead (a QSqlQueryModel and a QTableView over the same statement on
+//    the same file, reading on demand);
+//  - reading to the end: Last on the list's query, against the raw SQLite C API stepping the same
+//    statement, prepared once;
+//  - peak memory at first paint, each size in a fresh process: it must not grow with the table.
+// LIST_BENCH_ROWS sets the size of the measured table (1,000,000 unless set).
 #include "RatioReporter.h"
 #include "RawFetch.h"
 
@@ -13,71 +19,101 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
-constexpr int kRows = 100000;
+int tableRows()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("LIST_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 1000000;
+}
+
+// The code tables the list joins, then the classifications, most of them pointing into them.
+void fill(db::Connection& c, int rows)
+{
+    c.execNative("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)"
+                 " INSERT INTO \"kelba_fis.situacao_tributaria_ipi\" (codigo_situacao_ipi, descricao, codigo_tipo_tributacao,"
+                 " tributado_aliquota_zero, operacao)"
+                 " SELECT printf('%02d', i), 'Situação tributária do IPI ' || i, 1 + i % 3, 0, CASE WHEN i < 50 THEN 'E' ELSE 'S' END FROM n");
+    c.execNative("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)"
+                 " INSERT INTO \"kelba_fis.situacao_tributaria_pis_cofins\" (codigo_situacao_pis_cofins, descricao,"
+                 " codigo_tipo_tributacao, tributado_aliquota_zero, operacao)"
+                 " SELECT printf('%02d', i), 'Situação tributária de PIS/COFINS ' || i, 1 + i % 3, 0,"
+                 " CASE WHEN i < 50 THEN 'S' ELSE 'E' END FROM n");
+    c.execNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                 " INSERT INTO \"kelba_fis.natureza_receita_pis_cofins\" (id_natureza_receita_pis_cofins, codigo_natureza_receita,"
+                 " descricao, codigo_situacao_pis_cofins)"
+                 " SELECT i, printf('%03d', i), 'Natureza da receita não tributada número ' || i, printf('%02d', i % 100) FROM n");
+    c.execNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                 " INSERT INTO \"kelba_fis.observacao_pis_cofins\" (id_observacao_pis_cofins, observacao)"
+                 " SELECT i, 'Observação de PIS/COFINS número ' || i || ' para a nota fiscal' FROM n");
+    c.execNative(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)").arg(rows) +
+        " INSERT INTO \"kelba_fis.classificacao_fiscal\" (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm,"
+        " codigo_tipo_tributacao, aliquota_ipi, codigo_situacao_ipi, isencao_pis_cofins, credito_presumido_pis_cofins,"
+        " codigo_situacao_pis_cofins, aliquota_pis, aliquota_cofins, id_natureza_receita_pis_cofins, isencao_pis_cofins_fisica,"
+        " credito_presumido_pc_fisica, codigo_situacao_pc_fisica, aliquota_pis_fisica, aliquota_cofins_fisica,"
+        " id_natureza_receita_pc_fisica, id_observacao_pis_cofins, id_observacao_pc_fisica, metodo_ajuste_pis_cofins_a,"
+        " metodo_ajuste_pis_cofins_b, metodo_ajuste_pis_cofins_c, codigo_cest, inicio_vigencia, fim_vigencia,"
+        " possui_excecao_regra_difal, forma_calculo_difal)"
+        " SELECT i, 'Classificação fiscal de mercadoria número ' || i || ', com a descrição completa da TIPI', i,"
+        " printf('%04d.%02d.%02d', i % 9999, i % 97, i % 89), 1 + i % 3, (i % 20) / 4.0, printf('%02d', i % 100), 0, 0,"
+        " printf('%02d', i % 100), 1.65, 7.6, CASE WHEN i % 4 = 0 THEN NULL ELSE 1 + i % 300 END, 0, 0,"
+        " printf('%02d', (i + 7) % 100), 0.65, 3, CASE WHEN i % 5 = 0 THEN NULL ELSE 1 + (i + 11) % 300 END,"
+        " CASE WHEN i % 3 = 0 THEN NULL ELSE 1 + i % 500 END, CASE WHEN i % 2 = 0 THEN NULL ELSE 1 + (i + 3) % 500 END,"
+        " 0, 0, 0, CASE WHEN i % 6 = 0 THEN printf('%02d.%03d.%02d', i % 29, i % 999, i % 99) END,"
+        " '2025-01-01 00:00:00', CASE WHEN i % 10 = 0 THEN '2035-12-31 00:00:00' END, 0, 'U' FROM n");
+}
+
+void createListDatabase(const QString& path, int rows)
+{
+    hostdb::createDatabaseFile(path, false);
+    auto connection = db::Connection::open(path);
+    fill(*connection, rows);
+}
+
+// The list's statement as the engine runs it (the peer and the raw baseline run exactly this).
+std::string translatedListStatement(db::Connection& connection)
+{
+    TF_Classificacao_Fiscal form(nullptr);
+    const db::dialect::Translation t = db::dialect::translate(
+        form.Q_Classificacao_Fiscal->SQL().Text(),
+        {[&](const QString& name) { return connection.hasFunction(name); },
+         [&](const QString& name) { return connection.hasTableFunction(name); }});
+    return t.steps.at(0).sql.sql.toStdString();
+}
 
 struct Fixture {
     QTemporaryDir dir;
+    QString path = dir.filePath("lista.db");
+    int rows = tableRows();
     std::unique_ptr<db::Connection> connection;
     db::TDatabase database;
-    std::string listSql;   // the list's statement as the engine runs it
+    std::string listSql;
+    QString listOracleSql;
+    QSqlDatabase peer;
 
     Fixture()
     {
-        hostdb::install();
-        const QString path = dir.filePath("bench.db");
-        hostdb::createDatabaseFile(path, false);
+        createListDatabase(path, rows);
         connection = db::Connection::open(path);
-        fill(*connection);
         database.SetHandle(connection.get());
-
-        TF_Classificacao_Fiscal form(nullptr);
-        const db::dialect::Translation t = db::dialect::translate(
-            form.Q_Classificacao_Fiscal->SQL().Text(),
-            {[this](const QString& name) { return connection->hasFunction(name); },
-             [this](const QString& name) { return connection->hasTableFunction(name); }});
-        listSql = t.steps.at(0).sql.sql.toStdString();
-    }
-
-    // The code tables the list joins, then the classifications, most of them pointing into them.
-    static void fill(db::Connection& c)
-    {
-        c.execNative("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)"
-                     " INSERT INTO \"kelba_fis.situacao_tributaria_ipi\" (codigo_situacao_ipi, descricao, codigo_tipo_tributacao,"
-                     " tributado_aliquota_zero, operacao)"
-                     " SELECT printf('%02d', i), 'Situação tributária do IPI ' || i, 1 + i % 3, 0, CASE WHEN i < 50 THEN 'E' ELSE 'S' END FROM n");
-        c.execNative("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)"
-                     " INSERT INTO \"kelba_fis.situacao_tributaria_pis_cofins\" (codigo_situacao_pis_cofins, descricao,"
-                     " codigo_tipo_tributacao, tributado_aliquota_zero, operacao)"
-                     " SELECT printf('%02d', i), 'Situação tributária de PIS/COFINS ' || i, 1 + i % 3, 0,"
-                     " CASE WHEN i < 50 THEN 'S' ELSE 'E' END FROM n");
-        c.execNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
-                     " INSERT INTO \"kelba_fis.natureza_receita_pis_cofins\" (id_natureza_receita_pis_cofins, codigo_natureza_receita,"
-                     " descricao, codigo_situacao_pis_cofins)"
-                     " SELECT i, printf('%03d', i), 'Natureza da receita não tributada número ' || i, printf('%02d', i % 100) FROM n");
-        c.execNative("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
-                     " INSERT INTO \"kelba_fis.observacao_pis_cofins\" (id_observacao_pis_cofins, observacao)"
-                     " SELECT i, 'Observação de PIS/COFINS número ' || i || ' para a nota fiscal' FROM n");
-        c.execNative(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
-            " INSERT INTO \"kelba_fis.classificacao_fiscal\" (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm,"
-            " codigo_tipo_tributacao, aliquota_ipi, codigo_situacao_ipi, isencao_pis_cofins, credito_presumido_pis_cofins,"
-            " codigo_situacao_pis_cofins, aliquota_pis, aliquota_cofins, id_natureza_receita_pis_cofins, isencao_pis_cofins_fisica,"
-            " credito_presumido_pc_fisica, codigo_situacao_pc_fisica, aliquota_pis_fisica, aliquota_cofins_fisica,"
-            " id_natureza_receita_pc_fisica, id_observacao_pis_cofins, id_observacao_pc_fisica, metodo_ajuste_pis_cofins_a,"
-            " metodo_ajuste_pis_cofins_b, metodo_ajuste_pis_cofins_c, codigo_cest, inicio_vigencia, fim_vigencia,"
-            " possui_excecao_regra_difal, forma_calculo_difal)"
-            " SELECT i, 'Classificação fiscal de mercadoria número ' || i || ', com a descrição completa da TIPI', i,"
-            " printf('%04d.%02d.%02d', i % 9999, i % 97, i % 89), 1 + i % 3, (i % 20) / 4.0, printf('%02d', i % 100), 0, 0,"
-            " printf('%02d', i % 100), 1.65, 7.6, CASE WHEN i % 4 = 0 THEN NULL ELSE 1 + i % 300 END, 0, 0,"
-            " printf('%02d', (i + 7) % 100), 0.65, 3, CASE WHEN i % 5 = 0 THEN NULL ELSE 1 + (i + 11) % 300 END,"
-            " CASE WHEN i % 3 = 0 THEN NULL ELSE 1 + i % 500 END, CASE WHEN i % 2 = 0 THEN NULL ELSE 1 + (i + 3) % 500 END,"
-            " 0, 0, 0, CASE WHEN i % 6 = 0 THEN printf('%02d.%03d.%02d', i % 29, i % 999, i % 99) END,"
-            " '2025-01-01 00:00:00', CASE WHEN i % 10 = 0 THEN '2035-12-31 00:00:00' END, 0, 'U' FROM n");
+        listSql = translatedListStatement(*connection);
+        listOracleSql = TF_Classificacao_Fiscal(nullptr).Q_Classificacao_Fiscal->SQL().Text();
+        peer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
+        peer.setDatabaseName(path);
+        peer.open();
     }
 };
 
@@ -87,42 +123,134 @@ Fixture& fixture()
     return f;
 }
 
-// The baseline: the same statement stepped through the C API, every column of every row read.
-void ListQueryThroughRawSqlite(benchmark::State& state)
-{
-    sqlite3* raw = fixture().connection->raw();
-    const std::string& sql = fixture().listSql;
-    for (auto _ : state) {
-        const int rows = FetchEveryColumn(raw, sql.c_str());
-        if (rows < 0) state.SkipWithError(sqlite3_errmsg(raw));
-        else if (rows != kRows) state.SkipWithError("wrong row count");
-    }
-}
-
 // What the user waits for: the screen built, its query opened and the first picture drawn.
-void ListFormShownAndPainted(benchmark::State& state)
+void FirstPaintOfTheList(benchmark::State& state)
 {
-    fixture();
+    Fixture& f = fixture();
     for (auto _ : state) {
         TF_Classificacao_Fiscal form(nullptr);
         form.Show();
         const QPixmap picture = form.grab();
-        if (form.Q_Classificacao_Fiscal->RecordCount() != kRows) state.SkipWithError("wrong row count");
+        if (form.Q_Classificacao_Fiscal->LoadedCount() >= f.rows) state.SkipWithError("the list read the whole table");
         benchmark::DoNotOptimize(picture.cacheKey());
     }
 }
 
+// The peer: a model that reads on demand and a plain table view, the size of the list's window.
+void FirstPaintOfQSqlQueryModel(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString sql = QString::fromStdString(f.listSql);
+    for (auto _ : state) {
+        QSqlQueryModel model;
+        model.setQuery(sql, f.peer);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(882, 411);
+        view.show();
+        const QPixmap picture = view.grab();
+        if (model.rowCount() == 0) state.SkipWithError("the peer read nothing");
+        benchmark::DoNotOptimize(picture.cacheKey());
+    }
+}
+
+void ReadToTheEndWithLast(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        db::TQuery q;
+        q.SQL().SetText(f.listOracleSql);
+        q.Open();
+        q.Last();
+        if (q.RecNo() != f.rows) state.SkipWithError("wrong row count");
+    }
+}
+
+void ReadToTheEndThroughRawSqlite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PreparedOnce statement(f.connection->raw(), f.listSql.c_str());
+    for (auto _ : state)
+        if (ReadEveryColumn(statement.st) != f.rows) state.SkipWithError(sqlite3_errmsg(f.connection->raw()));
+}
+
+// --- peak memory at first paint --------------------------------------------------------------------
+
+// In a process of its own: opens the file, paints the list (or the peer) once, prints the peak.
+int paintOnceAndReport(const QString& path, bool peer)
+{
+    hostdb::install();
+    auto connection = db::Connection::open(path);
+    db::TDatabase database;
+    database.SetHandle(connection.get());
+    if (peer) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQueryModel model;
+        model.setQuery(QString::fromStdString(translatedListStatement(*connection)), db);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(882, 411);
+        view.show();
+        view.grab();
+    } else {
+        TF_Classificacao_Fiscal form(nullptr);
+        form.Show();
+        form.grab();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
+long peakOfChild(const QString& path, bool peer)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--paint-once"), path, peer ? QStringLiteral("peer") : QStringLiteral("list")});
+    child.waitForFinished(600000);
+    return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong();
+}
+
+// Returns false when the list's peak grows with the table by more than a tenth.
+bool reportPeakMemory()
+{
+    Fixture& f = fixture();
+    QTemporaryDir dir;
+    const QString small = dir.filePath("lista-pequena.db");
+    const int smallRows = std::max(1, f.rows / 10);
+    createListDatabase(small, smallRows);
+    const long listSmall = peakOfChild(small, false), listLarge = peakOfChild(f.path, false);
+    const long peerSmall = peakOfChild(small, true), peerLarge = peakOfChild(f.path, true);
+    const double growth = listSmall > 0 ? double(listLarge) / double(listSmall) : 0;
+    const bool met = listSmall > 0 && growth <= 1.1;
+    std::printf("peak memory at first paint: list %ld KiB on %d rows, %ld KiB on %d rows (x%.2f, target <= 1.1) %s;"
+                " peer %ld KiB and %ld KiB\n",
+                listSmall, smallRows, listLarge, f.rows, growth, met ? "met" : "MISSED", peerSmall, peerLarge);
+    return met;
+}
+
 }  // namespace
 
-BENCHMARK(ListQueryThroughRawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ListFormShownAndPainted)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(FirstPaintOfQSqlQueryModel)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(FirstPaintOfTheList)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(ReadToTheEndThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(ReadToTheEndWithLast)->Apply([](auto* b) { Measured(b); });
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--paint-once")
+        return paintOnceAndReport(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "peer");
+    hostdb::install();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"ListFormShownAndPainted", "ListQueryThroughRawSqlite", 2.0}});
+    RatioReporter reporter({{"FirstPaintOfTheList", "FirstPaintOfQSqlQueryModel", 3.0},
+                            {"ReadToTheEndWithLast", "ReadToTheEndThroughRawSqlite", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return reporter.PrintRatios() ? 0 : 1;
+    const bool ratios = reporter.PrintRatios();
+    const bool memory = reportPeakMemory();
+    return ratios && memory ? 0 : 1;
 }

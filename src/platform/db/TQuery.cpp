@@ -224,8 +224,7 @@ int TQuery::fetch(int rows)
     const int got = result_->fetch(rows);
     if (got == 0) return 0;
     const int first = int(rows_.size()) + (state_ == TDataSetState::Insert ? 1 : 0);
-    rows_.reserve(rows_.size() + size_t(got));
-    for (int r = 0; r < got; ++r) rows_.push_back(Row{before + r, {}, {}, TUpdateStatus::Unmodified});
+    for (int r = 0; r < got; ++r) rows_.push_back(Row{before + r, TUpdateStatus::Unmodified, {}, {}});
     emit rowsInserted(first, got);
     return got;
 }

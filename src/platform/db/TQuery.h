@@ -132,11 +132,43 @@ signals:
 private:
     // A record: as read (source row of the result, nothing copied) until it is edited; then its
     // values are held here, and `old` keeps the values as read while the change is pending.
+    // Most records are never edited: until one is, its values cost one pointer, so that a list of a
+    // million records read to the end stays small and grows without copying much.
+    class RowValues {
+    public:
+        RowValues() = default;
+        RowValues(const RowValues& other) { *this = other; }
+        RowValues(RowValues&&) noexcept = default;
+        RowValues& operator=(const RowValues& other)
+        {
+            if (this != &other) values_ = other.values_ ? std::make_unique<std::vector<QVariant>>(*other.values_) : nullptr;
+            return *this;
+        }
+        RowValues& operator=(RowValues&&) noexcept = default;
+        RowValues& operator=(std::vector<QVariant> values)
+        {
+            values_ = values.empty() ? nullptr : std::make_unique<std::vector<QVariant>>(std::move(values));
+            return *this;
+        }
+        operator std::vector<QVariant>() const { return values_ ? *values_ : std::vector<QVariant>{}; }
+        bool empty() const { return !values_ || values_->empty(); }
+        QVariant& operator[](size_t i) { return (*values_)[i]; }
+        const QVariant& operator[](size_t i) const { return (*values_)[i]; }
+        void resize(size_t n)
+        {
+            if (!values_) values_ = std::make_unique<std::vector<QVariant>>();
+            values_->resize(n);
+        }
+        void clear() { values_.reset(); }
+
+    private:
+        std::unique_ptr<std::vector<QVariant>> values_;
+    };
     struct Row {
         int source = -1;
-        std::vector<QVariant> values;
-        std::vector<QVariant> old;
         TUpdateStatus status = TUpdateStatus::Unmodified;
+        RowValues values;
+        RowValues old;
     };
     QVariant rowValue(const Row& row, int field) const;
     std::vector<QVariant> materialize(const Row& row) const;
