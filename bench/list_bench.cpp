@@ -18,6 +18,7 @@
 #include "fiscal/U_Classificacao_Fiscal.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPixmap>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -25,7 +26,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -199,9 +199,12 @@ int paintOnceAndReport(const QString& path, bool peer)
         form.Show();
         form.grab();
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
+    // The high-water mark of this process image (getrusage would count the parent's too: it keeps
+    // the peak from before exec).
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) std::printf("%ld\n", line.mid(6).trimmed().split(' ').value(0).toLong());
     return 0;
 }
 
