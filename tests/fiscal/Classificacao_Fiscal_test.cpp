@@ -6,6 +6,9 @@
 #include "ui/TDBGrid.h"
 #include "ui/TToolButton.h"
 
+#include <QHeaderView>
+#include <QTest>
+
 namespace {
 
 class Lista : public PluginTest {
@@ -64,6 +67,28 @@ TEST_F(Lista, ShowsEveryClassificationWithItsDerivedColumns)
     EXPECT_EQ(titles, QStringList({"Código:64", "Classificação:69", "NCM:80", "Descrição:541", "Código CEST:86"}));
     EXPECT_TRUE(form.B_Print->isHidden());
     EXPECT_TRUE(form.ToolButton5->isHidden() && form.ToolButton6->isHidden());
+}
+
+TEST_F(Lista, ClickingCodigoCestPutsTheEmptyCodesLastThenFirst)
+{
+    exec("update kelba_fis.classificacao_fiscal set codigo_cest = '02.001.00' where id_classificacao_fiscal = 901");
+    exec("insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm,"
+         " codigo_cest) values (903, 'Com CEST', 300, '0102', '01.001.00')");
+    db::TQuery& q = *form.Q_Classificacao_Fiscal;
+    auto order = [&] {
+        QStringList ids;
+        for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsString();
+        return ids.join(',');
+    };
+    QHeaderView* titles = form.DBGrid1->horizontalHeader();
+    auto clickCest = [&] {
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(titles->sectionViewportPosition(4) + 5, 5));
+    };
+    ASSERT_EQ(form.DBGrid1->Columns()[4].Title, "Código CEST");
+    clickCest();
+    EXPECT_EQ(order(), "903,901,902");   // ascending: the classification without CEST last
+    clickCest();
+    EXPECT_EQ(order(), "902,901,903");   // descending: first
 }
 
 TEST_F(Lista, ANewClassificationGetsItsDefaultsAndCancelLeavesAGap)

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 
 #include "db/Exceptions.h"
+#include "db/sqlite/ScopedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -93,14 +94,13 @@ TEST_F(Semantics, ANumberBoundAgainstATextComparesAsNumbers)
 
 TEST_F(Semantics, SysdateIsTheServerClockWithItsTime)
 {
-    db::Connection::setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17)); });
+    const db::ScopedClock clock(QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17)));
     db::TQuery q;
     q.SQL().Add("SELECT SYSDATE \"Data\", TRUNC(SYSDATE) \"Dia\" FROM DUAL");
     q.Open();
     EXPECT_EQ(q.FieldByName("Data").AsDateTime(), QDateTime(QDate(2026, 3, 4), QTime(15, 16, 17)));
     EXPECT_EQ(q.FieldByName("Dia").DataType(), db::TFieldType::DateTime);
     EXPECT_EQ(q.FieldByName("Dia").AsString(), "04/03/2026");
-    db::Connection::setClock(nullptr);
 }
 
 TEST_F(Semantics, QuotedAliasMustNameSomething)
