@@ -153,32 +153,23 @@ ColumnKind kindOfValue(sqlite3_stmt* st, int c)
     }
 }
 
-void readCell(sqlite3_stmt* st, int c, ResultSet& result)
+// How a value is kept in a packed row: a tag, then (for numbers) its bytes, or (for text and blobs)
+// a 32-bit length and the bytes.
+enum Tag : char { TagNull, TagInt32, TagInt64, TagFloat, TagText, TagBlob };
+
+size_t valueBytes(const char* p)
 {
-    Cell& cell = result.appendCell();
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_NULL:
-        break;
-    case SQLITE_INTEGER:
-        cell.type = Cell::Integer;
-        cell.integer = sqlite3_column_int64(st, c);
-        break;
-    case SQLITE_FLOAT:
-        cell.type = Cell::Float;
-        cell.number = sqlite3_column_double(st, c);
-        break;
-    case SQLITE_TEXT: {
-        cell.type = Cell::Text;
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        result.storeBytes(cell, text, size_t(sqlite3_column_bytes(st, c)));
-        break;
+    switch (*p) {
+    case TagInt32: return 1 + 4;
+    case TagInt64:
+    case TagFloat: return 1 + 8;
+    case TagText:
+    case TagBlob: {
+        quint32 length;
+        memcpy(&length, p + 1, 4);
+        return 1 + 4 + length;
     }
-    default: {
-        cell.type = Cell::Blob;
-        const char* blob = static_cast<const char*>(sqlite3_column_blob(st, c));
-        result.storeBytes(cell, blob, size_t(sqlite3_column_bytes(st, c)));
-        break;
-    }
+    default: return 1;
     }
 }
 
@@ -235,11 +226,20 @@ void ResultSet::ChunkDeleter::operator()(char* chunk) const
 
 // A result being read on demand: the statement stays open between fetches, on the reader
 // connection lent for it (declared first, so that the statement goes back before its connection).
+struct ReadValue {
+    int type;
+    qint64 integer;
+    double number;
+    const void* data;
+    quint32 length;
+};
+
 struct ResultSet::Cursor {
     ReaderLease reader;
     StatementLease st;
     Connection* connection;   // where the statement runs: the reader, or the session connection
     bool kindsKnown = false;
+    std::vector<ReadValue> values;   // the row being read, one value a column
 };
 
 ResultSet::ResultSet() = default;
@@ -261,7 +261,7 @@ int ResultSet::fetch(int rows)
                     if (kinds[size_t(c)] == ColumnKind::Unknown) kinds[size_t(c)] = kindOfValue(st, c);
                 cursor_->kindsKnown = true;
             }
-            for (int c = 0; c < columnCount; ++c) readCell(st, c, *this);
+            appendRow(st, columnCount);
             ++read;
             continue;
         }
@@ -286,46 +286,108 @@ void ResultSet::fetchAll()
     while (cursor_) fetch(4096);
 }
 
-Cell& ResultSet::appendCell()
+char* ResultSet::reserveRow(size_t bytes)
 {
-    const size_t slot = cellCount_ % kCellsPerChunk;
-    if (slot == 0) cellChunks_.push_back(newChunk(kChunkBytes));
-    ++cellCount_;
-    Cell* cell = reinterpret_cast<Cell*>(cellChunks_.back().get()) + slot;
-    *cell = Cell{};
-    return *cell;
+    if (chunks_.empty() || used_ + bytes > kChunkBytes) {
+        chunks_.push_back(newChunk(std::max(bytes, kChunkBytes)));
+        used_ = 0;
+    }
+    char* row = chunks_.back().get() + used_;
+    used_ += bytes;
+    rows_.push_back(row);
+    return row;
 }
 
-void ResultSet::storeBytes(Cell& cell, const char* data, size_t length)
+void ResultSet::appendRow(sqlite3_stmt* st, int columnCount)
 {
-    if (byteChunks_.empty() || bytesUsed_ + length > kChunkBytes) {
-        byteChunks_.push_back(newChunk(std::max(length, kChunkBytes)));
-        bytesUsed_ = 0;
+    // Each value is asked of the engine once; the row's size is known before it is written, so it
+    // never straddles two chunks.
+    std::vector<ReadValue>& values = cursor_->values;
+    values.resize(size_t(columnCount));
+    size_t bytes = 0;
+    for (int c = 0; c < columnCount; ++c) {
+        ReadValue& v = values[size_t(c)];
+        switch (v.type = sqlite3_column_type(st, c)) {
+        case SQLITE_NULL: bytes += 1; break;
+        case SQLITE_INTEGER:
+            v.integer = sqlite3_column_int64(st, c);
+            bytes += v.integer == qint32(v.integer) ? 5 : 9;
+            break;
+        case SQLITE_FLOAT:
+            v.number = sqlite3_column_double(st, c);
+            bytes += 9;
+            break;
+        default:
+            v.data = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c)) : sqlite3_column_blob(st, c);
+            v.length = quint32(sqlite3_column_bytes(st, c));
+            bytes += 5 + v.length;
+            break;
+        }
     }
-    cell.chunk = quint32(byteChunks_.size() - 1);
-    cell.bytes = {quint32(bytesUsed_), quint32(length)};
-    if (length) memcpy(byteChunks_.back().get() + bytesUsed_, data, length);
-    bytesUsed_ += length;
+    char* p = reserveRow(bytes);
+    for (const ReadValue& v : values) {
+        switch (v.type) {
+        case SQLITE_NULL: *p++ = TagNull; break;
+        case SQLITE_INTEGER:
+            if (v.integer == qint32(v.integer)) {
+                const qint32 small = qint32(v.integer);
+                *p++ = TagInt32;
+                memcpy(p, &small, 4);
+                p += 4;
+            } else {
+                *p++ = TagInt64;
+                memcpy(p, &v.integer, 8);
+                p += 8;
+            }
+            break;
+        case SQLITE_FLOAT:
+            *p++ = TagFloat;
+            memcpy(p, &v.number, 8);
+            p += 8;
+            break;
+        default:
+            *p++ = v.type == SQLITE_TEXT ? TagText : TagBlob;
+            memcpy(p, &v.length, 4);
+            if (v.length) memcpy(p + 4, v.data, v.length);
+            p += 4 + v.length;
+            break;
+        }
+    }
 }
 
 QVariant ResultSet::at(int row, int column) const
 {
-    const size_t index = size_t(row) * size_t(columns.size()) + size_t(column);
-    const Cell& cell = reinterpret_cast<const Cell*>(cellChunks_[index / kCellsPerChunk].get())[index % kCellsPerChunk];
-    const char* bytes = cell.type >= Cell::Text ? byteChunks_[cell.chunk].get() + cell.bytes.offset : nullptr;
+    const char* p = rows_[size_t(row)];
+    for (int c = 0; c < column; ++c) p += valueBytes(p);
     const ColumnKind kind = kinds[size_t(column)];
-    switch (cell.type) {
-    case Cell::Null:
-        return QVariant();
-    case Cell::Integer:
-        if (kind == ColumnKind::Integer) return QVariant(qlonglong(cell.integer));
-        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return QString::number(cell.integer);
-        return QVariant(double(cell.integer));
-    case Cell::Float:
-        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return engine::numberText(cell.number);
-        return QVariant(cell.number);
-    case Cell::Text: {
-        const QString text = QString::fromUtf8(bytes, cell.bytes.length);
+    switch (*p) {
+    case TagInt32:
+    case TagInt64: {
+        qint64 integer = 0;
+        if (*p == TagInt32) {
+            qint32 small;
+            memcpy(&small, p + 1, 4);
+            integer = small;
+        } else {
+            memcpy(&integer, p + 1, 8);
+        }
+        if (kind == ColumnKind::Integer) return QVariant(qlonglong(integer));
+        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return QString::number(integer);
+        return QVariant(double(integer));
+    }
+    case TagFloat: {
+        double number;
+        memcpy(&number, p + 1, 8);
+        if (kind == ColumnKind::Text || kind == ColumnKind::Memo) return engine::numberText(number);
+        return QVariant(number);
+    }
+    case TagText:
+    case TagBlob: {
+        quint32 length;
+        memcpy(&length, p + 1, 4);
+        const char* bytes = p + 5;
+        if (*p == TagBlob) return QByteArray(bytes, qsizetype(length));
+        const QString text = QString::fromUtf8(bytes, qsizetype(length));
         if (kind == ColumnKind::DateTime) {
             QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
@@ -333,10 +395,9 @@ QVariant ResultSet::at(int row, int column) const
         }
         return text;
     }
-    case Cell::Blob:
-        return QByteArray(bytes, cell.bytes.length);
+    default:
+        return QVariant();
     }
-    return QVariant();
 }
 
 ResultSet Statement::query() { return read(false); }
@@ -361,7 +422,7 @@ ResultSet Statement::read(bool onDemand)
         result.kinds.push_back(kindOfDeclared(sqlite3_column_decltype(st.get(), c)));
     }
     const bool lazy = bool(reader);
-    result.cursor_.reset(new ResultSet::Cursor{std::move(reader), std::move(st), &on});
+    result.cursor_.reset(new ResultSet::Cursor{std::move(reader), std::move(st), &on, false, {}});
     if (!lazy) result.fetchAll();
     return result;
 }

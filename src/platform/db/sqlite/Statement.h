@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace db {
 
 class Connection;
@@ -16,28 +18,16 @@ class Connection;
 // from, or, for an expression, the type of its first non-null value.
 enum class ColumnKind { Unknown, Text, Float, Integer, DateTime, Memo, Blob };
 
-// One value of a result, kept compactly: text and blobs live in the result's byte chunks and become
-// QString/QByteArray only when somebody reads them (a grid reads only the rows it paints).
-struct Cell {
-    enum Type : quint8 { Null, Integer, Float, Text, Blob } type;
-    quint32 chunk;   // Text, Blob: which byte chunk holds the bytes
-    union {
-        double number;
-        qint64 integer;
-        struct {
-            quint32 offset;
-            quint32 length;
-        } bytes;
-    };
-};
-
-// The rows of a result, in chunks of fixed size: a large result is never copied while it grows,
-// and chunks go back to a small process-wide pool when the result goes away, so reopening a large
-// list (a title click, a filter) reuses memory instead of asking the system for fresh pages.
+// The rows of a result, packed: each row is a run of bytes, per column a tag and then the number
+// or the text's length and bytes, so that a row costs what its values take (a list of a million rows
+// read to the end is hundreds of megabytes less than with a fixed cell per column). Text and blobs
+// become QString/QByteArray only when somebody reads them (a grid reads only the rows it paints).
+// The bytes live in chunks of fixed size that never move while the result grows, and chunks go back
+// to a small process-wide pool when the result goes away, so reopening a large list (a title click,
+// a filter) reuses memory instead of asking the system for fresh pages.
 // A result may be read as it is needed: it then holds its statement until it has been read to the end.
 struct ResultSet {
     static constexpr size_t kChunkBytes = 1 << 20;
-    static constexpr size_t kCellsPerChunk = kChunkBytes / sizeof(Cell);
 
     ResultSet();
     ResultSet(ResultSet&&) noexcept;
@@ -47,7 +37,7 @@ struct ResultSet {
     QStringList columns;
     std::vector<ColumnKind> kinds;
 
-    int rowCount() const { return columns.isEmpty() ? 0 : int(cellCount_ / size_t(columns.size())); }
+    int rowCount() const { return int(rows_.size()); }
     // The value as the datasets see it: numbers as double (qlonglong for integer columns), text as
     // QString, dates as QDateTime, blobs as QByteArray, Null as an invalid QVariant.
     QVariant at(int row, int column) const;
@@ -58,26 +48,23 @@ struct ResultSet {
     bool complete() const { return !cursor_; }
     void fetchAll();
 
-    Cell& appendCell();
-    // Copies bytes in and records where they are.
-    void storeBytes(Cell& cell, const char* data, size_t length);
-
 private:
     friend class Statement;
     struct Cursor;
-    std::unique_ptr<Cursor> cursor_;
-
     struct ChunkDeleter {
         bool pooled = true;   // chunks of the standard size go back to the pool
         void operator()(char* chunk) const;
     };
     using Chunk = std::unique_ptr<char[], ChunkDeleter>;
     static Chunk newChunk(size_t bytes);
+    // Room for one row of `bytes` bytes, in the last chunk or a new one.
+    char* reserveRow(size_t bytes);
+    void appendRow(sqlite3_stmt* st, int columnCount);
 
-    std::vector<Chunk> cellChunks_;
-    size_t cellCount_ = 0;
-    std::vector<Chunk> byteChunks_;
-    size_t bytesUsed_ = 0;   // in the last byte chunk
+    std::unique_ptr<Cursor> cursor_;
+    std::vector<const char*> rows_;   // where each row's bytes start
+    std::vector<Chunk> chunks_;
+    size_t used_ = 0;                 // bytes used in the last chunk
 };
 
 class Statement {
