@@ -46,7 +46,9 @@ struct Catalog {
 bool isSchema(const QString& name);
 
 // Raises EDatabaseError for a second statement after ';', an unknown package function, an
-// unterminated literal and other constructs it cannot translate. `numericParams` names (in lower
+// unterminated literal, nesting deeper than maxNesting, SQLite's own parameter markers (?, $x, @x)
+// and other constructs it cannot translate. Line comments are dropped; ORDER BY sorts NULLs as
+// the host database does. `numericParams` names (in lower
 // case) the parameters whose values are numbers: compared with a text they compare as numbers.
 Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams = {});
 
