@@ -57,6 +57,20 @@ private:
     std::map<std::string, Times> times_;
 };
 
+// Reads the command line with one default of ours first: the repetitions of every case run
+// interleaved at random, so that a busy spell of the shared machine falls on a case and its
+// baseline alike instead of on whichever ran then. A flag given on the command line wins.
+inline void InitializeInterleaved(int* argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static std::vector<char*> args;
+    args.assign(argv, argv + *argc);
+    args.insert(args.begin() + 1, interleave);
+    args.push_back(nullptr);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+}
+
 // The usual settings of a benchmark here: milliseconds, medians of kRepetitions, whole-process CPU.
 inline benchmark::internal::Benchmark* Measured(benchmark::internal::Benchmark* b)
 {

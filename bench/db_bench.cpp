@@ -108,7 +108,7 @@ BENCHMARK(DualThroughTQuery)->Apply([](auto* b) { Measured(b); });
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    InitializeInterleaved(&argc, argv);
     RatioReporter reporter({{"JoinThroughTQuery", "JoinThroughRawSqlite", 1.5}, {"DualThroughTQuery", "DualThroughRawSqlite", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return reporter.PrintRatios() ? 0 : 1;

@@ -249,7 +249,7 @@ int main(int argc, char** argv)
     if (argc == 4 && QByteArray(argv[1]) == "--paint-once")
         return paintOnceAndReport(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "peer");
     hostdb::install();
-    benchmark::Initialize(&argc, argv);
+    InitializeInterleaved(&argc, argv);
     RatioReporter reporter({{"FirstPaintOfTheList", "FirstPaintOfQSqlQueryModel", 3.0},
                             {"ReadToTheEndWithLast", "ReadToTheEndThroughRawSqlite", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
