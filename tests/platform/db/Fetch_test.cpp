@@ -6,6 +6,8 @@
 #include "db/Exceptions.h"
 #include "db/TUpdateSQL.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +155,23 @@ TEST_F(Fetch, AnotherDesktopWritesAndSeesItsWritesWhileTheResultIsHalfRead)
     t.database.Commit();
     EXPECT_FALSE(q.AllFetched());
     // The half-read result goes on reading the table as it was when it opened.
+    EXPECT_EQ(q.RecordCount(), kRows);
+}
+
+TEST_F(Fetch, TheEndOfARelaxedRunDoesNotWaitForAResultBeingRead)
+{
+    ASSERT_FALSE(q.AllFetched());
+    t.connection->setRelaxedDurability(true);
+    for (int i = 1; i <= 3; ++i) {
+        t.database.StartTransaction();
+        t.connection->execNative(QStringLiteral("UPDATE \"kelba_fis.item\" SET nome = 'lote' WHERE id = %1").arg(i));
+        t.database.Commit();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    t.connection->durabilityBarrier();
+    EXPECT_LT(clock.elapsed(), 2000);   // a wait for the reader would last the whole busy timeout (5 s)
+    EXPECT_EQ(t.scalar("select count(*) from kelba_fis.item where nome = 'lote'"), "3");
     EXPECT_EQ(q.RecordCount(), kRows);
 }
 

@@ -293,9 +293,12 @@ void Connection::setRelaxedDurability(bool relaxed)
 
 void Connection::durabilityBarrier()
 {
-    // Syncs the log: every transaction committed while durability was relaxed is now on disk.
-    runNative("PRAGMA wal_checkpoint(FULL)");
+    // Back to syncing every commit, then one commit that changes nothing: syncing the log for it puts
+    // every transaction committed while durability was relaxed on disk too. A full checkpoint would
+    // do it only when no list is still being read on an older snapshot, and would wait for it first.
     if (relaxed_) setRelaxedDurability(false);
+    runNative("BEGIN IMMEDIATE; UPDATE dual SET dummy = dummy; COMMIT");
+    runNative("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 // --- statements -----------------------------------------------------------------------------------
