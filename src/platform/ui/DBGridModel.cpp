@@ -1,5 +1,6 @@
 #include "DBGridModel.h"
 
+#include "TApplication.h"
 #include "TcxStyleRepository.h"
 
 #include <algorithm>
@@ -140,7 +141,9 @@ bool DBGridModel::canFetchMore(const QModelIndex& parent) const
 void DBGridModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || !active_) return;
-    if (db::TQuery* q = DataSet()) q->FetchMore();   // its rowsInserted adds the rows here
+    // Its rowsInserted adds the rows here. Called from the view's scrolling: a failed read reaches
+    // the application's handler, never the event loop.
+    if (db::TQuery* q = DataSet()) Dispatch([q] { q->FetchMore(); });
 }
 
 int DBGridModel::rowCount(const QModelIndex& parent) const

@@ -169,6 +169,26 @@ TEST_F(Grid, AHundredThousandRowsOpenWithAPageReadAndTheGridReadsOnAsItScrolls)
     EXPECT_EQ(cell(100001, 1), "00100002");
 }
 
+TEST_F(Grid, AReadThatFailsWhileScrollingReachesTheApplicationHandler)
+{
+    t.connection->execNative("INSERT INTO \"t\"(id, codigo) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n"
+                             " WHERE i < 2000) SELECT i, printf('%08d', i) FROM n");
+    t.connection->createFunction("kelba.pkg_teste.confere", 1, [](db::Connection&, const QVariantList& a) {
+        if (a[0].toInt() == 1500) throw db::EDatabaseError("ORA-01722: número inválido");
+        return a[0];
+    });
+    q.Close();
+    q.SQL().SetText("select id, kelba.pkg_teste.confere(id) codigo from t");   // no sort: evaluated as read
+    q.Open();
+    for (int i = 0; i < 20 && dialogs.texts().isEmpty(); ++i) {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{"ORA-01722: número inválido"});
+    EXPECT_TRUE(q.AllFetched());   // nothing more is asked of a result that failed
+    EXPECT_GE(grid->model()->rowCount(), 1000);
+}
+
 TEST_F(Grid, InsertingAndDeletingMoveRowsWithoutRebuildingTheTable)
 {
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);

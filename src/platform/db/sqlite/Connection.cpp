@@ -297,7 +297,12 @@ void Connection::durabilityBarrier()
     // every transaction committed while durability was relaxed on disk too. A full checkpoint would
     // do it only when no list is still being read on an older snapshot, and would wait for it first.
     if (relaxed_) setRelaxedDurability(false);
-    runNative("BEGIN IMMEDIATE; UPDATE dual SET dummy = dummy; COMMIT");
+    try {
+        runNative("BEGIN IMMEDIATE; UPDATE dual SET dummy = dummy; COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
     runNative("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
@@ -367,16 +372,19 @@ ReaderLease Connection::lendReader()
     if (inTransaction_ || !sqlite3_get_autocommit(db_)) return nullptr;
     const char* file = sqlite3_db_filename(db_, "main");
     if (!file || !*file) return nullptr;   // a private in-memory or temporary database
+    std::unique_ptr<Connection> reader;
     if (!readers_->empty()) {
-        std::unique_ptr<Connection> reader = std::move(readers_->back());
+        reader = std::move(readers_->back());
         readers_->pop_back();
-        return ReaderLease(reader.release(), ReaderReturn{readers_});
+    } else {
+        Options options = options_;
+        options.createIfMissing = false;
+        reader = open(path_, options);
+        reader->session_ = session_;
     }
-    Options options = options_;
-    options.createIfMissing = false;
-    std::unique_ptr<Connection> reader = open(path_, options);
-    reader->session_ = session_;
-    for (const auto& registration : registrations_) registration(*reader);
+    // The functions created here since this reader last served.
+    for (size_t i = reader->registrationsReplayed_; i < registrations_.size(); ++i) registrations_[i](*reader);
+    reader->registrationsReplayed_ = registrations_.size();
     return ReaderLease(reader.release(), ReaderReturn{readers_});
 }
 

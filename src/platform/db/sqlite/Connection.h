@@ -160,6 +160,7 @@ private:
     // Every function created here, to be created again on each reader (the installers' ones too:
     // one created later under the same name replaces theirs here, and must there as well).
     std::vector<std::function<void(Connection&)>> registrations_;
+    size_t registrationsReplayed_ = 0;   // on a reader: how many of its owner's it has created
     QStringList functions_;
     QStringList tableFunctions_;
 };
