@@ -27,19 +27,7 @@ protected:
         q.Open();
     }
 
-    // The save step of an editor: post, apply inside a transaction, commit, clear the cache.
-    void save()
-    {
-        t.database.StartTransaction();
-        try {
-            q.ApplyUpdates();
-            t.database.Commit();
-        } catch (...) {
-            t.database.Rollback();
-            throw;
-        }
-        q.CommitUpdates();
-    }
+    void save() { t.save(q); }
 
     TestDatabase t;
     db::TUpdateSQL upd;

@@ -31,19 +31,7 @@ protected:
 
     int count() { return t.scalar("select count(*) from kelba_fis.item").toInt(); }
 
-    // An editor's save: apply the cached changes inside a transaction; a failure rolls it back.
-    void save()
-    {
-        t.database.StartTransaction();
-        try {
-            q.ApplyUpdates();
-            t.database.Commit();
-        } catch (...) {
-            t.database.Rollback();
-            throw;
-        }
-        q.CommitUpdates();
-    }
+    void save() { t.save(q); }
 
     TestDatabase t;
     db::TUpdateSQL upd;

@@ -16,6 +16,21 @@ struct TestDatabase {
 
     TestDatabase() { database.SetHandle(connection.get()); }
 
+    // An editor's save: the cached changes applied inside a transaction, rolled back when one
+    // fails (the cache keeps them to be applied again), cleared once committed.
+    void save(db::TQuery& q)
+    {
+        database.StartTransaction();
+        try {
+            q.ApplyUpdates();
+            database.Commit();
+        } catch (...) {
+            database.Rollback();
+            throw;
+        }
+        q.CommitUpdates();
+    }
+
     // Runs one statement of the host's SQL and returns the first column of the first row as text.
     QString scalar(const QString& sql)
     {
