@@ -103,6 +103,9 @@ TEST_F(ErpDb, ReadsGoOnWhileAnotherDesktopHoldsTheWriteLock)
 
 TEST_F(ErpDb, AReadOnlyFileOpensForReadingAndASaveSaysWhyItFails)
 {
+    // As root the program runs as an unprivileged user, who must be able to reach the build folder.
+    if (erpDb({"--help"}, {}, true).code != 0)
+        GTEST_SKIP() << "an unprivileged user cannot run " << ERP_DB_PROGRAM << " from where it was built";
     ASSERT_EQ(erpDb({"create", file}).code, 0);
     const QByteArray before = contents(file);
     const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
