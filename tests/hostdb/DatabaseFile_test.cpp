@@ -175,6 +175,26 @@ protected:
 };
 QTemporaryDir* Demo::dir_ = nullptr;
 
+// A click on "Código CEST" orders the demo's classifications as the host database does: the ones
+// without CEST last in ascending order, first in descending order.
+TEST_F(Demo, ClassificationsWithoutCestSortLastAscendingAndFirstDescending)
+{
+    const int empty = scalar("select count(*) from kelba_fis.classificacao_fiscal where codigo_cest is null").toInt();
+    ASSERT_GT(empty, 1000);
+    auto conn = db::Connection::open(dir_->filePath("demo.db"));
+    for (const bool descending : {false, true}) {
+        const db::ResultSet rs = conn->prepare(QStringLiteral("select codigo_cest from kelba_fis.classificacao_fiscal "
+                                                              "order by codigo_cest%1").arg(descending ? " desc" : ""))
+                                     .query();
+        ASSERT_EQ(rs.rowCount(), 3000);
+        const int firstEmpty = descending ? 0 : 3000 - empty;
+        for (int row = 0; row < rs.rowCount(); ++row) {
+            const bool inEmptyRun = row >= firstEmpty && row < firstEmpty + empty;
+            ASSERT_EQ(rs.at(row, 0).isNull(), inEmptyRun) << "row " << row << (descending ? " descending" : " ascending");
+        }
+    }
+}
+
 TEST_F(Demo, HoldsWhatTheScreensAndToolsNeed)
 {
     EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal"), "3000");
