@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace db {
 
@@ -24,7 +25,9 @@ struct Statement::Impl {
     Connection* connection;
     std::shared_ptr<const dialect::Translation> translation;
     QHash<QString, QVariant> values;   // by lower-case parameter name
-    QDateTime sysdate;                 // one value per execution
+    // One value per execution, read from the clock only when a step asks for it (reading the local
+    // time costs a system call).
+    std::optional<QDateTime> sysdate;
 
     // Prepares one step on `on` and binds it.
     StatementLease bound(const SqlStep& step, Connection& on)
@@ -42,7 +45,8 @@ struct Statement::Impl {
                 break;
             }
             case BindSource::Sysdate:
-                value = sysdate;
+                if (!sysdate) sysdate = connection->now();
+                value = *sysdate;
                 break;
             case BindSource::NextValue:
                 value = double(connection->nextValue(source.name));
@@ -407,7 +411,7 @@ ResultSet Statement::open() { return read(true); }
 ResultSet Statement::read(bool onDemand)
 {
     if (impl_->translation->isBlock) throw EDatabaseError(QStringLiteral("SQL error: a block returns no rows"));
-    impl_->sysdate = impl_->connection->now();
+    impl_->sysdate.reset();
     const SqlStep& step = impl_->translation->steps.front().sql;
     // A statement that takes sequence values writes: it runs here, where the transaction is.
     const bool writes = std::any_of(step.binds.begin(), step.binds.end(),
@@ -429,7 +433,7 @@ ResultSet Statement::read(bool onDemand)
 
 int Statement::exec()
 {
-    impl_->sysdate = impl_->connection->now();
+    impl_->sysdate.reset();
     impl_->changes = 0;
     impl_->execSteps(impl_->translation->steps);
     return impl_->changes;
