@@ -42,7 +42,7 @@ public:
     static bool valid(const QString& text)
     {
         ColumnExpression e(text);
-        return e.term() && e.at_ == text.size();
+        return e.term(0) && e.at_ == text.size();
     }
 
 private:
@@ -57,8 +57,11 @@ private:
         skipBlanks();
         return at_ < text_.size() && text_[at_] == c;
     }
-    bool term()
+    // Functions nest a few levels at most; a deeper text is refused before it can exhaust the stack.
+    static constexpr int kMaxDepth = 32;
+    bool term(int depth)
     {
+        if (depth > kMaxDepth) return false;
         skipBlanks();
         static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_$#.]*"));
         const QString w = word.match(text_, at_, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).captured();
@@ -69,7 +72,7 @@ private:
         if (!next(u'(')) return true;
         do {
             ++at_;
-            if (!term()) return false;
+            if (!term(depth + 1)) return false;
         } while (next(u','));
         if (!next(u')')) return false;
         ++at_;

@@ -104,7 +104,8 @@ TEST_F(Rotinas, BuscaValorTakesOnlyNamesForTableAndColumns)
     };
     const QStringList hostile{"x; delete from kelba_fis.empresa", "x -- ", "x /* */", "\"kelba_fis.empresa\"",
                               "x' or '1'='1", "1 = 1 or codigo_empresa", "(select razao_social from kelba_fis.empresa)",
-                              "a.b.c", "upper(x) from kelba_fis.empresa union select 1", "", "1x"};
+                              "a.b.c", "upper(x) from kelba_fis.empresa union select 1", "", "1x",
+                              QString("f(").repeated(100000) + "x" + QString(")").repeated(100000)};
     for (const QString& bad : hostile) {
         for (const Case& c : {Case{"bad", "", ""}, Case{"", "bad", ""}, Case{"", "", "bad"}}) {
             const QString t = *c.table ? bad : table;
