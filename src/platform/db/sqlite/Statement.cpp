@@ -11,7 +11,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <mutex>
 #include <optional>
 
@@ -183,12 +186,12 @@ namespace {
 
 // Freed chunks kept for the next result; bounded so that a closed list gives its memory back.
 struct ChunkPool {
-    static constexpr size_t kMaxKept = 64;
+    static constexpr size_t kMaxKept = 32;
     std::mutex mutex;
     std::vector<char*> free;
     ~ChunkPool()
     {
-        for (char* c : free) delete[] c;
+        for (char* c : free) std::free(c);
     }
 };
 
@@ -212,7 +215,17 @@ ResultSet::Chunk ResultSet::newChunk(size_t bytes)
         }
     }
     // Oversized chunks (one long text or picture) are never pooled.
-    return Chunk(new char[bytes], ChunkDeleter{bytes == kChunkBytes});
+    if (bytes != kChunkBytes) {
+        void* chunk = std::malloc(bytes);
+        if (!chunk) throw std::bad_alloc();
+        return Chunk(static_cast<char*>(chunk), ChunkDeleter{false});
+    }
+    // A chunk is one huge page where the system allows it: reading a large list then faults once a
+    // chunk instead of once every 4 KB.
+    void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    if (!chunk) throw std::bad_alloc();
+    madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+    return Chunk(static_cast<char*>(chunk), ChunkDeleter{true});
 }
 
 void ResultSet::ChunkDeleter::operator()(char* chunk) const
@@ -225,7 +238,7 @@ void ResultSet::ChunkDeleter::operator()(char* chunk) const
             return;
         }
     }
-    delete[] chunk;
+    std::free(chunk);
 }
 
 // A result being read on demand: the statement stays open between fetches, on the reader

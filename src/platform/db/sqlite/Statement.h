@@ -27,7 +27,7 @@ enum class ColumnKind { Unknown, Text, Float, Integer, DateTime, Memo, Blob };
 // a filter) reuses memory instead of asking the system for fresh pages.
 // A result may be read as it is needed: it then holds its statement until it has been read to the end.
 struct ResultSet {
-    static constexpr size_t kChunkBytes = 1 << 20;
+    static constexpr size_t kChunkBytes = 2 << 20;   // a huge page
 
     ResultSet();
     ResultSet(ResultSet&&) noexcept;
