@@ -5,11 +5,11 @@
 #include "db/TUpdateSQL.h"
 #include "host/RotinasBanco.h"
 #include "host/U_Datamodule_Library.h"
-#include "ui/Dialogs.h"
-#include "ui/TApplication.h"
-#include "ui/TDBGrid.h"
-#include "ui/TToolBar.h"
-#include "ui/TsiLang.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/TApplication.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/languages/TsiLang.h"
 
 #include <QLayout>
 

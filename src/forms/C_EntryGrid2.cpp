@@ -4,13 +4,13 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "host/RotinasBanco.h"
-#include "ui/TApplication.h"
-#include "ui/TCursorGuard.h"
-#include "ui/TDBGrid.h"
-#include "ui/TMenuItem.h"
-#include "ui/TPopupMenu.h"
-#include "ui/TToolBar.h"
-#include "ui/TToolBarPanel.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/TCursorGuard.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolBarPanel.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 // The base of every list screen: a toolbar and pop-up menu (new, change, delete, filter, print,
 // exit), the user's permissions applied when shown, ordering by a click on a grid title, and the
 // in-place refresh of one record.
-#include "ui/TForm.h"
+#include "ui/forms/TForm.h"
 
 namespace db {
 class TQuery;

@@ -4,9 +4,9 @@
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
-#include "ui/TcxLocalizer.h"
-#include "ui/TcxStyleRepository.h"
-#include "ui/TsiLangDispatcher.h"
+#include "ui/languages/TcxLocalizer.h"
+#include "ui/styles/TcxStyleRepository.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

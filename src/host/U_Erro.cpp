@@ -2,10 +2,10 @@
 
 #include "db/TQuery.h"
 #include "resources/Pictures.h"
-#include "ui/TApplication.h"
-#include "ui/TMenuItem.h"
-#include "ui/TPopupMenu.h"
-#include "ui/TSpeedButton.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TSpeedButton.h"
 
 #include <QApplication>
 #include <QClipboard>

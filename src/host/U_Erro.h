@@ -1,7 +1,7 @@
 #pragma once
 // The library's error window. Its Translate is the application-wide exception handler: it asks the
 // database for the user-facing text of the raw error and keeps the raw text for the technical copy.
-#include "ui/TForm.h"
+#include "ui/forms/TForm.h"
 
 #include <exception>
 

@@ -8,9 +8,9 @@
 #include "db/sqlite/Connection.h"
 #include "db/sqlite/ScopedClock.h"
 #include "db/sqlite/Statement.h"
-#include "ui/Dialogs.h"
-#include "ui/ScriptedDialogs.h"
-#include "ui/TApplication.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/ScriptedDialogs.h"
+#include "ui/forms/TApplication.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

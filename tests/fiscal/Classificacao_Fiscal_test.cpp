@@ -3,8 +3,8 @@
 
 #include "db/TUpdateSQL.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
-#include "ui/TDBGrid.h"
-#include "ui/TToolButton.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/forms/TToolButton.h"
 
 #include <QHeaderView>
 #include <QTest>

@@ -4,9 +4,9 @@
 #include "db/TDataSource.h"
 #include "db/TUpdateSQL.h"
 #include "forms/C_EntryGrid2.h"
-#include "ui/TDBGrid.h"
-#include "ui/TMenuItem.h"
-#include "ui/TToolButton.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TToolButton.h"
 
 #include <QLayout>
 

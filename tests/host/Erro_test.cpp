@@ -3,7 +3,7 @@
 
 #include "db/Exceptions.h"
 #include "host/U_Erro.h"
-#include "ui/TSpeedButton.h"
+#include "ui/forms/TSpeedButton.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,8 +7,8 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
-#include "ui/ScriptedDialogs.h"
-#include "ui/TApplication.h"
+#include "ui/forms/ScriptedDialogs.h"
+#include "ui/forms/TApplication.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

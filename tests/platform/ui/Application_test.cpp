@@ -2,10 +2,10 @@
 // application's exception handler, and clicks made by code let errors reach their caller.
 #include "UiFixture.h"
 
-#include "ui/TCursorGuard.h"
-#include "ui/TMenuItem.h"
-#include "ui/TPopupMenu.h"
-#include "ui/TSpeedButton.h"
+#include "ui/forms/TCursorGuard.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TSpeedButton.h"
 
 #include "db/Exceptions.h"
 

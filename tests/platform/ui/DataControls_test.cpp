@@ -2,13 +2,13 @@
 // write to the field when the focus leaves (or at once for choices), and follow the dataset.
 #include "DataFixture.h"
 
-#include "ui/TDBCheckBox.h"
-#include "ui/TDBDateEdit.h"
-#include "ui/TDBEdit.h"
-#include "ui/TDBLookupComboBox.h"
-#include "ui/TDBMemo.h"
-#include "ui/TDBRadioGroup.h"
-#include "ui/TDBText.h"
+#include "ui/controls/TDBCheckBox.h"
+#include "ui/controls/TDBDateEdit.h"
+#include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBLookupComboBox.h"
+#include "ui/controls/TDBMemo.h"
+#include "ui/controls/TDBRadioGroup.h"
+#include "ui/controls/TDBText.h"
 
 #include <QRadioButton>
 

@@ -2,13 +2,13 @@
 // shortcuts resolved control by control, and the components a form owns with their class names.
 #include "UiFixture.h"
 
-#include "ui/TDBEdit.h"
-#include "ui/TDBGrid.h"
-#include "ui/TMenuItem.h"
-#include "ui/TPopupMenu.h"
-#include "ui/TSpeedButton.h"
-#include "ui/TToolBar.h"
-#include "ui/TToolBarPanel.h"
+#include "ui/controls/TDBEdit.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TSpeedButton.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolBarPanel.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -2,8 +2,8 @@
 // ways, title clicks and double clicks, and a large result opened without reading it all.
 #include "DataFixture.h"
 
-#include "ui/TDBGrid.h"
-#include "ui/TcxStyleRepository.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/styles/TcxStyleRepository.h"
 
 #include "db/Exceptions.h"
 

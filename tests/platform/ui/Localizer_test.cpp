@@ -1,5 +1,5 @@
 // The grid suite's translation file: the second language of the file, or its only one.
-#include "ui/TcxLocalizer.h"
+#include "ui/languages/TcxLocalizer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The numeric edit: what typing does, what it shows focused and not, and what reaches the field.
 #include "DataFixture.h"
 
-#include "ui/TDBNumEdit.h"
+#include "ui/controls/TDBNumEdit.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The toolbar strip every list and editor shares: its geometry, its buttons and their accelerators.
 #include "UiFixture.h"
 
-#include "ui/TToolBar.h"
-#include "ui/TToolBarPanel.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolBarPanel.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 // Translations follow the language dispatcher; styles keep the colours of the host's run time.
 #include "UiFixture.h"
 
-#include "ui/TMenuItem.h"
-#include "ui/TPopupMenu.h"
-#include "ui/TSpeedButton.h"
-#include "ui/TcxStyleRepository.h"
-#include "ui/TsiLang.h"
-#include "ui/TsiLangDispatcher.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TSpeedButton.h"
+#include "ui/styles/TcxStyleRepository.h"
+#include "ui/languages/TsiLang.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 #include <QTabWidget>
 

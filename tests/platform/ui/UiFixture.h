@@ -1,9 +1,9 @@
 #pragma once
 // What every screen test of the user-interface layer needs: the application object, the Brazilian
 // locale, scripted dialogs and a fresh company database with "Data_Base" attached.
-#include "ui/ScriptedDialogs.h"
-#include "ui/TApplication.h"
-#include "ui/TForm.h"
+#include "ui/forms/ScriptedDialogs.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/TForm.h"
 
 #include "db/TDatabase.h"
 #include "db/TDataSource.h"

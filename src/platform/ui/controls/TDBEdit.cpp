@@ -1,0 +1,62 @@
+#include "ui/controls/TDBEdit.h"
+
+#include "ui/forms/TApplication.h"
+
+namespace ui {
+
+TDBEdit::TDBEdit(QWidget* parent, const QString& name) : QLineEdit(parent), TDBControl(this)
+{
+    setObjectName(name);
+    link_.OnDataChange = [this] { load(); };
+    link_.OnUpdateData = [this] { link_.Field()->SetAsString(text()); };
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        if (upperCase_ && typed != typed.toUpper()) {
+            const int at = cursorPosition();
+            setText(typed.toUpper());
+            setCursorPosition(at);
+        }
+        link_.Modified();
+        Dispatch([this] { link_.Edit(); });
+    });
+}
+
+void TDBEdit::load()
+{
+    db::TField* field = link_.Field();
+    // While the user works in it the edit shows the raw value; otherwise the display text.
+    setText(!field ? QString() : hasFocus() ? field->AsString() : field->DisplayText());
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown) {
+        int key = event->key();
+        Dispatch([&] { OnKeyDown(this, key, event->modifiers()); });
+        if (key == 0) return;
+    }
+    QChar key = KeyChar(event);
+    if (OnKeyPress && !key.isNull()) {
+        Dispatch([&] { OnKeyPress(this, key); });
+        if (key.isNull()) return;
+    }
+    if (event->key() == Qt::Key_Escape && link_.IsModified()) {
+        link_.Reset();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDBEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!link_.IsModified()) load();
+    QLineEdit::focusInEvent(event);
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    link_.FocusLost(event, OnExit);
+    if (!link_.IsModified() && !hasFocus()) load();
+}
+
+}  // namespace ui

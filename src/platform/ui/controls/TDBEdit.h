@@ -1,0 +1,32 @@
+#pragma once
+// A data-aware edit box: shows its field, puts the dataset in edit state when the user types, and
+// writes the text to the field when the focus leaves it.
+#include "ui/controls/TDBControl.h"
+
+#include <QLineEdit>
+
+namespace ui {
+
+class TDBEdit : public QLineEdit, public TDBControl {
+    Q_OBJECT
+public:
+    TDBEdit(QWidget* parent, const QString& name);
+
+    // Typed letters become upper case.
+    void SetUpperCase(bool upper) { upperCase_ = upper; }
+
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void load();
+    bool upperCase_ = false;
+};
+
+}  // namespace ui

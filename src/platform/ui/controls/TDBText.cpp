@@ -1,0 +1,15 @@
+#include "ui/controls/TDBText.h"
+
+namespace ui {
+
+TDBText::TDBText(QWidget* parent, const QString& name) : QLabel(parent), TDBControl(this)
+{
+    setObjectName(name);
+    setTextFormat(Qt::PlainText);
+    link_.OnDataChange = [this] {
+        db::TField* field = link_.Field();
+        setText(field ? field->DisplayText() : QString());
+    };
+}
+
+}  // namespace ui

@@ -1,0 +1,28 @@
+#pragma once
+// A row of tool buttons of one size (67 × 26 unless set), left to right in the order added.
+#include "ui/forms/TToolButton.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace ui {
+
+class TToolBar : public QWidget {
+    Q_OBJECT
+public:
+    TToolBar(QWidget* parent, const QString& name);
+
+    TToolButton* AddButton(const QString& name, const QString& caption, const QString& hint);
+    TToolButton* AddDivider(const QString& name);
+    // Applies to the buttons there and to those added later. A caption wider than the button
+    // widens it.
+    void SetButtonSize(const QSize& size);
+
+private:
+    void fit(TToolButton* button);
+    QHBoxLayout* layout_;
+    QSize buttonSize_{67, 26};
+};
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+#include "ui/forms/TToolBarPanel.h"
+
+#include "ui/forms/TToolBar.h"
+
+#include <QVBoxLayout>
+
+namespace ui {
+
+TToolBarPanel::TToolBarPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("Panel_ToolBar"));
+    setFixedHeight(37);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    top->setFixedHeight(5);
+
+    toolBar_ = new TToolBar(this, QStringLiteral("ToolBar1"));
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addWidget(toolBar_);
+    layout->addStretch(1);
+    layout->addWidget(bevel);
+}
+
+}  // namespace ui

@@ -1,0 +1,87 @@
+// The library's entry points and its start-up at load. Exactly three functions are exported.
+#include "host/U_Datamodule_Library.h"
+#include "host/U_Erro.h"
+#include "db/LocalClock.h"
+#include "db/TDatabase.h"
+#include "fiscal/U_Classificacao_Fiscal.h"
+#include "host/RotinasBanco.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/TApplication.h"
+#include "ui/languages/TsiLangDispatcher.h"
+
+#include <QLocale>
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Runs when the library is loaded, before any entry point.
+__attribute__((constructor)) void startUp()
+{
+    ui::TApplication& application = ui::Application();
+    // Dates as dd/mm/yyyy, decimal comma: the library reads and writes values the Brazilian way.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    F_Erro = new TF_Erro(&application);
+    DataModule_Library = new TDataModule_Library(&application);
+    // The host's QApplication may take them at its end when the library is never unloaded.
+    QObject::connect(F_Erro, &QObject::destroyed, [] { F_Erro = nullptr; });
+    QObject::connect(DataModule_Library, &QObject::destroyed, [] { DataModule_Library = nullptr; });
+}
+
+// Runs when the library is unloaded: forms still open go with the application object.
+__attribute__((destructor)) void shutDown() { ui::TApplication::Release(); }
+
+// Frees a library-wide instance: the reference is emptied first, then the object goes.
+template <typename T>
+void release(T*& reference)
+{
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+
+}  // namespace
+
+EXPORT void DBSync(void*, void* DatabaseHandle, void*)
+{
+    ui::Application().OnException = [](const std::exception& E) { F_Erro->Translate(nullptr, E); };
+    db::TDatabase* database = DataModule_Library->Database1;
+    database->Close();
+    auto* handle = static_cast<db::DbHandle>(DatabaseHandle);
+    database->SetHandle(handle);
+    const QString parameters = DataModule_Library->LeParametrosSessao();
+    database->SetHandle(nullptr);
+    database->Params().SetText(parameters);
+    database->SetHandle(handle);
+    bool ok = false;
+    const int language = database->Params().Values(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(ok ? language : 1);
+}
+
+EXPORT void Ex_F_Classificacao_Fiscal(void*, unsigned char Modal)
+{
+    auto* form = new TF_Classificacao_Fiscal(&ui::Application());
+    F_Classificacao_Fiscal = form;
+    if (!Modal) {
+        form->Show();
+        return;
+    }
+    struct Release {
+        TF_Classificacao_Fiscal* form;
+        ~Release() { delete form; }
+    } release{form};
+    // The two clocks may differ by three hours (0.125 day) at most, both ends included.
+    const double server = db::DateTimeToDays(DataHoraServidor());
+    const double local = db::DateTimeToDays(db::LocalNow());
+    if (server - 0.125 > local || server + 0.125 < local) {
+        ui::MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."), ui::mtWarning, ui::mbOK);
+        return;
+    }
+    form->ShowModal();
+}
+
+EXPORT void LibExit()
+{
+    release(F_Erro);
+    release(DataModule_Library);
+}
