@@ -21,6 +21,14 @@ TToolButton* TToolBar::AddButton(const QString& name, const QString& caption, co
     return button;
 }
 
+TSpeedButton* TToolBar::AddSpeedButton(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* button = new TSpeedButton(this, name, caption, hint);
+    fit(button);
+    layout_->insertWidget(layout_->count() - 1, button);
+    return button;
+}
+
 TToolButton* TToolBar::AddDivider(const QString& name)
 {
     auto* divider = new TToolButton(this, name, TToolButton::tbsDivider);
@@ -32,14 +40,15 @@ TToolButton* TToolBar::AddDivider(const QString& name)
 void TToolBar::SetButtonSize(const QSize& size)
 {
     buttonSize_ = size;
-    for (auto* button : findChildren<TToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (button->ButtonStyle() == TToolButton::tbsButton) fit(button);
+    for (auto* button : findChildren<TSpeedButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* toolButton = qobject_cast<TToolButton*>(button);
+        if (!toolButton || toolButton->ButtonStyle() == TToolButton::tbsButton) fit(button);
         else button->setFixedHeight(size.height());
     }
     setFixedHeight(size.height());
 }
 
-void TToolBar::fit(TToolButton* button)
+void TToolBar::fit(TSpeedButton* button)
 {
     const int captionWidth = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 12;
     button->setFixedSize(std::max(buttonSize_.width(), captionWidth), buttonSize_.height());

@@ -14,13 +14,15 @@ public:
     TToolBar(QWidget* parent, const QString& name);
 
     TToolButton* AddButton(const QString& name, const QString& caption, const QString& hint);
+    // A plain speed button in the row (the detail editors' toolbar buttons are of that class).
+    TSpeedButton* AddSpeedButton(const QString& name, const QString& caption, const QString& hint);
     TToolButton* AddDivider(const QString& name);
     // Applies to the buttons there and to those added later. A caption wider than the button
     // widens it.
     void SetButtonSize(const QSize& size);
 
 private:
-    void fit(TToolButton* button);
+    void fit(TSpeedButton* button);
     QHBoxLayout* layout_;
     QSize buttonSize_{67, 26};
 };
