@@ -1,6 +1,9 @@
 #include "ui/forms/Dialogs.h"
 
 #include "ui/forms/TApplication.h"
+#include "ui/languages/TsiLangDispatcher.h"
+
+#include <array>
 
 #include <QApplication>
 #include <QInputDialog>
@@ -12,17 +15,40 @@ namespace ui {
 namespace {
 DialogService* installed = nullptr;
 
+// Portuguese, Spanish, English.
+using Texts = std::array<const char*, 3>;
+
+QString inLanguage(const Texts& texts)
+{
+    const int language = TsiLangDispatcher::StandardLanguage();
+    return QString::fromUtf8(texts[size_t(language >= 1 && language <= 3 ? language - 1 : 0)]);
+}
+
 struct DialogButton {
     TMsgDlgBtn button;
-    const char* text;
+    Texts text;
     QMessageBox::ButtonRole role;
     int result;
 };
+const Texts okText{"OK", "OK", "OK"};
+const Texts cancelText{"Cancelar", "Cancelar", "Cancel"};
 const DialogButton dialogButtons[] = {
-    {mbYes, "Sim", QMessageBox::YesRole, mrYes},
-    {mbNo, "Não", QMessageBox::NoRole, mrNo},
-    {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
-    {mbCancel, "Cancelar", QMessageBox::RejectRole, mrCancel},
+    {mbYes, {"Sim", "Sí", "Yes"}, QMessageBox::YesRole, mrYes},
+    {mbNo, {"Não", "No", "No"}, QMessageBox::NoRole, mrNo},
+    {mbOK, okText, QMessageBox::AcceptRole, mrOk},
+    {mbCancel, cancelText, QMessageBox::RejectRole, mrCancel},
+};
+
+struct DialogKind {
+    TMsgDlgType type;
+    QMessageBox::Icon icon;
+    Texts title;
+};
+const DialogKind dialogKinds[] = {
+    {mtWarning, QMessageBox::Warning, {"Aviso", "Aviso", "Warning"}},
+    {mtError, QMessageBox::Critical, {"Erro", "Error", "Error"}},
+    {mtInformation, QMessageBox::Information, {"Informação", "Información", "Information"}},
+    {mtConfirmation, QMessageBox::Question, {"Confirmação", "Confirmación", "Confirm"}},
 };
 }  // namespace
 
@@ -30,17 +56,16 @@ int QtDialogs::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButton
 {
     Application();
     QMessageBox box(QApplication::activeWindow());
-    switch (DlgType) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Aviso")); break;
-    case mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Erro")); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Informação")); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Confirmação")); break;
+    for (const DialogKind& kind : dialogKinds) {
+        if (kind.type != DlgType) continue;
+        box.setIcon(kind.icon);
+        box.setWindowTitle(inLanguage(kind.title));
     }
     box.setText(Msg);
     QHash<QAbstractButton*, int> results;
     for (const DialogButton& kind : dialogButtons) {
         if (!(Buttons & kind.button)) continue;
-        QPushButton* b = box.addButton(QString::fromUtf8(kind.text), kind.role);
+        QPushButton* b = box.addButton(inLanguage(kind.text), kind.role);
         results.insert(b, kind.result);
         if (!box.defaultButton()) box.setDefaultButton(b);
     }
@@ -56,8 +81,8 @@ QString QtDialogs::InputBox(const QString& Caption, const QString& Prompt, const
     dialog.setWindowTitle(Caption);
     dialog.setLabelText(Prompt);
     dialog.setTextValue(Default);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    dialog.setOkButtonText(inLanguage(okText));
+    dialog.setCancelButtonText(inLanguage(cancelText));
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : Default;
 }
 

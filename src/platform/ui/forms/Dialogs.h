@@ -24,7 +24,8 @@ public:
     virtual QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) = 0;
 };
 
-// The real windows (QMessageBox, QInputDialog) with Portuguese buttons.
+// The real windows (QMessageBox, QInputDialog), their buttons and titles in the language of the
+// screens (TsiLangDispatcher::StandardLanguage).
 class QtDialogs : public DialogService {
 public:
     int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) override;

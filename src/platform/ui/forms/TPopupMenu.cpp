@@ -41,7 +41,7 @@ TMenuItem* TPopupMenu::FindShortCut(const QKeySequence& keys) const
 {
     for (QAction* action : actions()) {
         auto* item = qobject_cast<TMenuItem*>(action);
-        if (item && item->isEnabled() && !item->shortcut().isEmpty() && item->shortcut() == keys) return item;
+        if (item && item->isEnabled() && item->HasShortCut(keys)) return item;
     }
     return nullptr;
 }

@@ -11,48 +11,59 @@ TToolBar::TToolBar(QWidget* parent, const QString& name) : QWidget(parent), layo
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addStretch(1);
+    setFixedHeight(buttonSize_.height());
 }
 
 TToolButton* TToolBar::AddButton(const QString& name, const QString& caption, const QString& hint)
 {
     auto* button = new TToolButton(this, name, TToolButton::tbsButton, caption, hint);
-    fit(button);
-    layout_->insertWidget(layout_->count() - 1, button);
+    add(button);
     return button;
 }
 
 TSpeedButton* TToolBar::AddSpeedButton(const QString& name, const QString& caption, const QString& hint)
 {
     auto* button = new TSpeedButton(this, name, caption, hint);
-    fit(button);
-    layout_->insertWidget(layout_->count() - 1, button);
+    add(button);
     return button;
 }
 
 TToolButton* TToolBar::AddDivider(const QString& name)
 {
     auto* divider = new TToolButton(this, name, TToolButton::tbsDivider);
-    divider->setFixedHeight(buttonSize_.height());
     layout_->insertWidget(layout_->count() - 1, divider);
+    fitAll();
     return divider;
 }
 
 void TToolBar::SetButtonSize(const QSize& size)
 {
     buttonSize_ = size;
-    for (auto* button : findChildren<TSpeedButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        auto* toolButton = qobject_cast<TToolButton*>(button);
-        if (!toolButton || toolButton->ButtonStyle() == TToolButton::tbsButton) fit(button);
-        else button->setFixedHeight(size.height());
-    }
-    setFixedHeight(size.height());
+    fitAll();
 }
 
-void TToolBar::fit(TSpeedButton* button)
+void TToolBar::add(TSpeedButton* button)
 {
-    const int captionWidth = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 12;
-    button->setFixedSize(std::max(buttonSize_.width(), captionWidth), buttonSize_.height());
-    setFixedHeight(buttonSize_.height());
+    layout_->insertWidget(layout_->count() - 1, button);
+    connect(button, &TSpeedButton::contentChanged, this, &TToolBar::fitAll);
+    fitAll();
+}
+
+void TToolBar::fitAll()
+{
+    // Every button is at least the bar's size and as large as its glyph and caption need; the row
+    // is as high as its highest button, and dividers run its full height.
+    const QList<TSpeedButton*> buttons = findChildren<TSpeedButton*>(QString(), Qt::FindDirectChildrenOnly);
+    int rowHeight = buttonSize_.height();
+    for (TSpeedButton* button : buttons) {
+        auto* toolButton = qobject_cast<TToolButton*>(button);
+        if (toolButton && toolButton->ButtonStyle() == TToolButton::tbsDivider) continue;
+        const QSize content = button->ContentSize();
+        button->setFixedWidth(std::max(buttonSize_.width(), content.width()));
+        rowHeight = std::max(rowHeight, content.height());
+    }
+    for (TSpeedButton* button : buttons) button->setFixedHeight(rowHeight);
+    setFixedHeight(rowHeight);
 }
 
 }  // namespace ui

@@ -17,12 +17,13 @@ public:
     // A plain speed button in the row (the detail editors' toolbar buttons are of that class).
     TSpeedButton* AddSpeedButton(const QString& name, const QString& caption, const QString& hint);
     TToolButton* AddDivider(const QString& name);
-    // Applies to the buttons there and to those added later. A caption wider than the button
-    // widens it.
+    // Applies to the buttons there and to those added later. A button whose caption (or glyph
+    // above its caption) needs more room is wider (or the whole row higher).
     void SetButtonSize(const QSize& size);
 
 private:
-    void fit(TSpeedButton* button);
+    void add(TSpeedButton* button);
+    void fitAll();
     QHBoxLayout* layout_;
     QSize buttonSize_{67, 26};
 };

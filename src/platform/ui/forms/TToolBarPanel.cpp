@@ -9,7 +9,9 @@ namespace ui {
 TToolBarPanel::TToolBarPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Panel_ToolBar"));
-    setFixedHeight(37);
+    // 37 pixels; more when the tool bar's buttons carry glyphs above their captions.
+    setMinimumHeight(37);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);

@@ -1,6 +1,7 @@
 #pragma once
 // The strip at the top of every list and editor window: a white panel 37 pixels high holding a
-// 5-pixel white strip, the tool bar and a line along its bottom.
+// 5-pixel white strip, the tool bar and a line along its bottom. A tool bar whose buttons show a
+// glyph above the caption makes it as high as they need (5 + buttons + 3).
 #include <QFrame>
 
 namespace ui {

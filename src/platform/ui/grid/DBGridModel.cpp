@@ -54,6 +54,17 @@ void DBGridModel::SetColumnVisible(int column, bool visible)
     if (column < int(defined_.size())) defined_[size_t(column)].Visible = visible;
 }
 
+void DBGridModel::SetColumnTitle(const QString& fieldName, const QString& title)
+{
+    for (TColumn& c : defined_)
+        if (c.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) c.Title = title;
+    for (int i = 0; i < int(shown_.size()); ++i) {
+        if (shown_[size_t(i)].FieldName.compare(fieldName, Qt::CaseInsensitive) != 0) continue;
+        shown_[size_t(i)].Title = title;
+        emit headerDataChanged(Qt::Horizontal, i, i);
+    }
+}
+
 void DBGridModel::SetStyleSheet(const TcxStyleSheet* sheet)
 {
     sheet_ = sheet;

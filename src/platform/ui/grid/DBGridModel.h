@@ -27,6 +27,8 @@ public:
     void SetColumns(const std::vector<TColumn>& columns);
     const std::vector<TColumn>& Columns() const { return shown_; }
     void SetColumnVisible(int column, bool visible);
+    // Retitles the columns that show the field.
+    void SetColumnTitle(const QString& fieldName, const QString& title);
     void SetStyleSheet(const TcxStyleSheet* sheet);
 
     int rowCount(const QModelIndex& parent = {}) const override;

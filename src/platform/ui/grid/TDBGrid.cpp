@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QTimer>
 
 namespace ui {
@@ -86,6 +87,12 @@ void TDBGrid::SetColumnVisible(int column, bool visible)
     setColumnHidden(column, !visible);
 }
 
+void TDBGrid::SetColumnTitle(const QString& fieldName, const QString& title)
+{
+    model_->SetColumnTitle(fieldName, title);
+    applyColumns();
+}
+
 int TDBGrid::SelectedIndex() const
 {
     return std::max(0, currentIndex().column());
@@ -123,15 +130,28 @@ void TDBGrid::SetStyles(const TcxStyleSheet* sheet)
         const QFontMetrics metrics(*sheet->Content->Font);
         verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
     }
+    applyColumns();   // the titles' font may have changed
 }
 
 void TDBGrid::applyColumns()
 {
     const auto& columns = model_->Columns();
+    QHeaderView* titles = horizontalHeader();
     for (int i = 0; i < int(columns.size()); ++i) {
-        horizontalHeader()->resizeSection(i, columns[size_t(i)].Width);
         setColumnHidden(i, !columns[size_t(i)].Visible);
+        titles->resizeSection(i, std::max(columns[size_t(i)].Width, titleWidth(i)));
     }
+}
+
+int TDBGrid::titleWidth(int column) const
+{
+    // What the style gives the title in bold (its padding and frame included), and room for a
+    // sort indicator even where none is shown.
+    QStyleOptionHeader option;
+    option.initFrom(horizontalHeader());
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &option, horizontalHeader());
+    const int indicator = style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, horizontalHeader());
+    return horizontalHeader()->sectionSizeHint(column) + indicator + margin;
 }
 
 void TDBGrid::showRow(int row)

@@ -25,11 +25,14 @@ public:
     void SetDataSource(db::TDataSource* source);
     db::TDataSource* DataSource() const { return source_; }
 
-    // Without columns the grid shows every field of the dataset.
+    // Without columns the grid shows every field of the dataset. A column is never narrower than
+    // its title needs, whatever width it is given.
     void SetColumns(const std::vector<TColumn>& columns);
     // The columns shown (the fields' columns when none were set).
     const std::vector<TColumn>& Columns() const;
     void SetColumnVisible(int column, bool visible);
+    // Retitles the columns that show the field (a translation), widening them when the title needs it.
+    void SetColumnTitle(const QString& fieldName, const QString& title);
 
     // The grid never edits in place; the flag is what the screens save and restore.
     bool ReadOnly() const { return readOnly_; }
@@ -50,6 +53,7 @@ protected:
 
 private:
     void applyColumns();
+    int titleWidth(int column) const;
     void showRow(int row);
 
     DBGridModel* model_;

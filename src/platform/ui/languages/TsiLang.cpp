@@ -1,12 +1,16 @@
 #include "ui/languages/TsiLang.h"
 
+#include "ui/controls/TDBRadioGroup.h"
 #include "ui/forms/TForm.h"
+#include "ui/forms/TSpeedButton.h"
+#include "ui/grid/TDBGrid.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -16,8 +20,12 @@ namespace {
 void setCaption(QObject* component, const QString& text)
 {
     if (auto* form = qobject_cast<TForm*>(component)) form->setWindowTitle(text);
+    // A tool bar button grows with its caption.
+    else if (auto* speedButton = qobject_cast<TSpeedButton*>(component)) speedButton->SetCaption(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(component)) button->setText(text);
-    else if (auto* action = qobject_cast<QAction*>(component)) action->setText(text);
+    else if (auto* action = qobject_cast<QAction*>(component)) {
+        if (!action->isSeparator()) action->setText(text);
+    }
     else if (auto* label = qobject_cast<QLabel*>(component)) label->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(component)) group->setTitle(text);
     else if (auto* widget = qobject_cast<QWidget*>(component)) {
@@ -25,6 +33,20 @@ void setCaption(QObject* component, const QString& text)
         auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget());
         auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
         if (tabs) tabs->setTabText(tabs->indexOf(widget), text);
+    }
+}
+
+// "Grid.FIELD" and "RadioGroup.N": a part of a component.
+void setPartCaption(QObject* component, const QString& part, const QString& text)
+{
+    if (auto* grid = qobject_cast<TDBGrid*>(component)) {
+        grid->SetColumnTitle(part, text);
+    } else if (auto* group = qobject_cast<TDBRadioGroup*>(component)) {
+        // The group's radio buttons are its items, in order.
+        bool isIndex = false;
+        const int index = part.toInt(&isIndex);
+        const QList<QRadioButton*> items = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+        if (isIndex && index >= 0 && index < items.size()) items[index]->setText(text);
     }
 }
 
@@ -64,10 +86,17 @@ void TsiLang::apply(int language)
     for (const Entry& e : entries_) {
         const QString text = e.texts.value(language - 1);
         if (text.isEmpty()) continue;
-        QObject* component = e.component == form_->objectName() ? form_ : form_->FindComponent(e.component);
+        const qsizetype dot = e.component.indexOf(QLatin1Char('.'));
+        const QString name = dot < 0 ? e.component : e.component.left(dot);
+        QObject* component = name == form_->objectName() ? form_ : form_->FindComponent(name);
         if (!component) continue;
-        if (e.property == Caption) setCaption(component, text);
-        else setHint(component, text);
+        if (dot >= 0) {
+            if (e.property == Caption) setPartCaption(component, e.component.mid(dot + 1), text);
+        } else if (e.property == Caption) {
+            setCaption(component, text);
+        } else {
+            setHint(component, text);
+        }
     }
 }
 

@@ -17,6 +17,10 @@ public:
     // A number outside 1..NumOfLanguages leaves the language as it is.
     void SetActiveLanguage(int language);
 
+    // The language of the texts no form's translator holds (the standard dialogs' buttons and
+    // titles): that of the dispatcher made or switched last while it lives, Portuguese otherwise.
+    static int StandardLanguage();
+
 signals:
     void languageChanged(int language);
 
