@@ -1,0 +1,304 @@
+#include "forms/DetailForm.h"
+
+#include "db/Exceptions.h"
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+#include "host/U_Datamodule_Library.h"
+#include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBNumEdit.h"
+#include "ui/controls/TDBControl.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TSpeedButton.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolBarPanel.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/languages/TsiLang.h"
+#include "ui/languages/TsiLangDispatcher.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TDetailForm::TDetailForm(QObject* owner, const QString& name, const Toolbar& toolbar) : ui::TForm(owner, name)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    KeyPreview = true;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel_ToolBar = new ui::TToolBarPanel(this);
+    layout->addWidget(Panel_ToolBar);
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName(QStringLiteral("ClientArea"));
+    auto* clientLayout = new QVBoxLayout(clientArea_);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(clientArea_, 1);
+
+    ToolBar1 = Panel_ToolBar->ToolBar();
+    ToolBar1->SetButtonSize(toolbar.buttonSize);
+    B_Novo = ToolBar1->AddSpeedButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), toolbar.hintNovo);
+    if (toolbar.separators) ToolBar1->AddDivider(QStringLiteral("Template_Separator1"));
+    B_Grava = ToolBar1->AddSpeedButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), toolbar.hintGrava);
+    if (toolbar.separators) ToolBar1->AddDivider(QStringLiteral("Template_Separator2"));
+    B_Sair = ToolBar1->AddSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), toolbar.hintSair);
+    B_Sair->OnClick = [this](QObject* sender) { B_SairClick(sender); };
+
+    PopupMenu1 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu1"));
+    Novo1 = PopupMenu1->Add(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    Grava1 = PopupMenu1->Add(QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    N1 = PopupMenu1->AddSeparator(QStringLiteral("N1"));
+    Sair1 = PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    Novo1->OnClick = [this](QObject* sender) { Novo1Click(sender); };
+    Grava1->OnClick = [this](QObject* sender) { Grava1Click(sender); };
+    Sair1->OnClick = [this](QObject* sender) { Sair1Click(sender); };
+    SetPopupMenu(PopupMenu1);
+
+    PopupMenu2 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu2"));
+    Adiciona1 = PopupMenu2->Add(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert));
+    Modifica1 = PopupMenu2->Add(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), toolbar.modificaShortCut);
+    Exclui1 = PopupMenu2->Add(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    OnActivate = [this](QObject* sender) { FormActivate(sender); };
+    OnKeyPress = [this](QObject* sender, QChar& key) { FormKeyPress(sender, key); };
+}
+
+void TDetailForm::LePermissoes()
+{
+    db::TQuery permissions(this, QStringLiteral("Q_Permissoes"));
+    permissions.SQL().Add(QStringLiteral("SELECT NVL(kelba.pkg_kelba.get_NO_INSERT,0) NO_INSERT, NVL(kelba.pkg_kelba.get_NO_UPDATE,0) "
+                                         "NO_UPDATE, NVL(kelba.pkg_kelba.get_NO_DELETE,0) NO_DELETE from DUAL"));
+    permissions.Open();
+    NO_Insert = permissions.FieldByName(QStringLiteral("NO_INSERT")).AsFloat() == 1;
+    NO_Update = permissions.FieldByName(QStringLiteral("NO_UPDATE")).AsFloat() == 1;
+    NO_Delete = permissions.FieldByName(QStringLiteral("NO_DELETE")).AsFloat() == 1;
+}
+
+void TDetailForm::AlteraRegistro(db::TQuery* MTable)
+{
+    MainTable = MTable;
+    LePermissoes();
+    // A view-only display set the show handler aside; the controls stay as they are until the
+    // next new record.
+    if (!OnShow) OnShow = SavedObjects[0].OnShow;
+    SaveObjectsNow = NO_Update;
+    Altera();
+    MostraEditando();
+}
+
+void TDetailForm::Altera()
+{
+    MainTable->Edit();
+}
+
+void TDetailForm::Cancela()
+{
+    MainTable->CancelUpdates();
+}
+
+void TDetailForm::MostraEditando()
+{
+    auto leaveNothingPending = [this] {
+        if (MainTable && (MainTable->State() == db::TDataSetState::Insert || MainTable->State() == db::TDataSetState::Edit))
+            MainTable->Cancel();
+    };
+    try {
+        ShowModal();
+    } catch (...) {
+        leaveNothingPending();
+        throw;
+    }
+    leaveNothingPending();
+}
+
+void TDetailForm::FormActivate(QObject*)
+{
+    if (!SaveObjectsNow) return;
+    raise();
+    // Only these exact classes: a descendant's own kinds of button stay as they are.
+    QList<QObject*> toRecord;
+    for (QObject* component : Components()) {
+        const QString className = ui::ClassName(component);
+        if ((className == QLatin1String("TSpeedButton") && component != B_Sair) ||
+            (className == QLatin1String("TMenuItem") && component != Sair1) || className == QLatin1String("TDBGrid"))
+            toRecord << component;
+    }
+    // A control left out of the table could never be given back, and one left enabled would let a
+    // view-only user save: such a form is refused before anything changes.
+    if (toRecord.size() > qsizetype(SavedObjects.size()) - 1)
+        throw db::EDatabaseError(QStringLiteral("A tela %1 tem mais de %2 botões, itens de menu e grades e não pode ser aberta somente "
+                                                "para consulta. Informe o suporte do sistema.")
+                                     .arg(objectName())
+                                     .arg(SavedObjects.size() - 1));
+
+    SavedObjects[0] = TSavedObject{};
+    SavedObjects[0].SavedObject = this;
+    SavedObjects[0].OnShow = std::move(OnShow);
+    OnShow = nullptr;
+    SavedObjectsCount = 1;
+    for (QObject* component : toRecord) {
+        TSavedObject& entry = SavedObjects[size_t(SavedObjectsCount++)];
+        entry = TSavedObject{};
+        entry.SavedObject = component;
+        entry.SavedClass = ui::ClassName(component);
+        if (auto* grid = qobject_cast<ui::TDBGrid*>(component)) {
+            entry.ReadOnly = grid->ReadOnly();
+            grid->SetReadOnly(true);
+        } else if (auto* button = qobject_cast<QWidget*>(component)) {
+            // Its own state, not the one it takes from a disabled panel around it.
+            entry.Enabled = !button->testAttribute(Qt::WA_ForceDisabled);
+            button->setEnabled(false);
+        } else if (auto* item = qobject_cast<QAction*>(component)) {
+            entry.Enabled = item->isEnabled();
+            item->setEnabled(false);
+        }
+    }
+    SaveObjectsNow = false;
+}
+
+void TDetailForm::RestauraObjetos()
+{
+    for (int i = 0; i < SavedObjectsCount; ++i) {
+        TSavedObject& entry = SavedObjects[size_t(i)];
+        if (i == 0) {
+            OnShow = entry.OnShow;
+            continue;
+        }
+        if (auto* grid = qobject_cast<ui::TDBGrid*>(entry.SavedObject)) grid->SetReadOnly(entry.ReadOnly);
+        else if (auto* button = qobject_cast<QWidget*>(entry.SavedObject)) button->setEnabled(entry.Enabled);
+        else if (auto* item = qobject_cast<QAction*>(entry.SavedObject)) item->setEnabled(entry.Enabled);
+    }
+    SavedObjectsCount = 0;
+}
+
+void TDetailForm::AplicaNaTransacao(const std::function<void()>& change, bool deleting, const std::function<void()>& undo)
+{
+    db::TDatabase* database = MainTable->Database();
+    if (!database->InTransaction()) database->StartTransaction();
+    try {
+        change();
+        MainTable->ApplyUpdates();
+        if (OnCommit) OnCommit(deleting);
+        if (database->InTransaction()) database->Commit();
+    } catch (...) {
+        if (database->InTransaction()) {
+            // The error that ended the save is the one to report, not a rollback's.
+            try {
+                database->Rollback();
+            } catch (...) {
+            }
+        }
+        undo();
+        throw;
+    }
+    MainTable->CommitUpdates();
+}
+
+void TDetailForm::GravaTextoDigitado()
+{
+    // Throws here, before anything is saved, when the text does not fit the field.
+    if (ui::TDBControl* control = ui::TDBControl::Of(ActiveControl())) control->UpdateRecord();
+}
+
+bool TDetailForm::PodeFocar(const QWidget* control)
+{
+    return control && control->isEnabled() && control->isVisibleTo(control->window()) && control->focusPolicy() != Qt::NoFocus;
+}
+
+void TDetailForm::FormKeyPress(QObject* Sender, QChar& Key)
+{
+    if (Key != u'\r') return;
+    if (qobject_cast<QPlainTextEdit*>(Sender)) return;   // a new line in a memo
+    Key = QChar();
+    if (auto* grid = qobject_cast<ui::TDBGrid*>(Sender)) {
+        const int columns = int(grid->Columns().size());
+        if (columns > 0) grid->SetSelectedIndex((grid->SelectedIndex() + 1) % columns);
+        return;
+    }
+    SelectNext(ActiveControl(), true);
+}
+
+void TDetailForm::B_SairClick(QObject*)
+{
+    Close();
+}
+
+// A menu item does what its button does, and nothing while the button is disabled.
+void TDetailForm::Novo1Click(QObject*)
+{
+    if (B_Novo->isEnabled()) B_Novo->Click();
+}
+
+void TDetailForm::Grava1Click(QObject*)
+{
+    if (B_Grava->isEnabled()) B_Grava->Click();
+}
+
+void TDetailForm::Sair1Click(QObject*)
+{
+    B_Sair->Click();
+}
+
+QString Traduzido(const ui::TsiLang* siLang, const QString& id, const QString& portuguese)
+{
+    return siLang ? siLang->GetText(id) : portuguese;
+}
+
+void TDetailForm::SaiDoControle(QWidget* control, ui::TNotifyEvent* onExit)
+{
+    ui::TNotifyEvent handler;
+    if (onExit) std::swap(handler, *onExit);
+    auto restore = [&] {
+        if (onExit) *onExit = handler;
+        if (PodeFocar(control)) control->setFocus(Qt::OtherFocusReason);
+    };
+    try {
+        GravaTextoDigitado();
+        SetActiveControl(nullptr);
+        if (handler) handler(control);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+ui::TNotifyEvent* TDetailForm::ExitHandlerOfEditBox(QWidget* control)
+{
+    if (auto* edit = qobject_cast<ui::TDBEdit*>(control)) return &edit->OnExit;
+    if (auto* number = qobject_cast<ui::TDBNumEdit*>(control)) return &number->OnExit;
+    return nullptr;
+}
+
+ui::TsiLang* TDetailForm::CriaTradutor(const QString& name, const QStringList& hintNovo, const QStringList& hintGrava,
+                                       const QStringList& hintSair)
+{
+    if (!DataModule_Library) return nullptr;
+    using L = ui::TsiLang;
+    return new ui::TsiLang(
+        this, name, DataModule_Library->siLangDispatcher_Main,
+        {{"B_Novo", L::Caption, {"&Novo", "&Nuevo", "&New"}},
+         {"B_Grava", L::Caption, {"&Grava", "&Graba", "&Save"}},
+         {"B_Sair", L::Caption, {"&Sair", "&Salir", "E&xit"}},
+         {"B_Novo", L::Hint, hintNovo},
+         {"B_Grava", L::Hint, hintGrava},
+         {"B_Sair", L::Hint, hintSair},
+         {"Novo1", L::Caption, {"&Novo", "&Nuevo", "&New"}},
+         {"Grava1", L::Caption, {"&Grava", "&Graba", "&Save"}},
+         {"Sair1", L::Caption, {"&Sair", "&Salir", "E&xit"}},
+         {"Adiciona1", L::Caption, {"&Adiciona", "&Añade", "&Adds"}},
+         {"Modifica1", L::Caption, {"&Modifica", "&Modifica", "&Change"}},
+         {"Exclui1", L::Caption, {"&Exclui", "&Borra", "&Delete"}}},
+        {{"IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"}},
+         {"IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"}},
+         // The standard message dialogs' titles and buttons.
+         {"SMsgDlgWarning", {"Aviso", "Advertencia", "Warning"}},
+         {"SMsgDlgError", {"Erro", "Error", "Error"}},
+         {"SMsgDlgInformation", {"Informação", "Información", "Information"}},
+         {"SMsgDlgConfirm", {"Confirmação", "Confirmación", "Confirm"}},
+         {"SMsgDlgYes", {"&Sim", "&Sí", "&Yes"}},
+         {"SMsgDlgNo", {"&Não", "&No", "&No"}},
+         {"SMsgDlgOK", {"OK", "Aceptar", "OK"}},
+         {"SMsgDlgCancel", {"Cancelar", "Cancelar", "Cancel"}}});
+}

@@ -1,0 +1,111 @@
+#pragma once
+// What the two record editor bases share: the toolbar and pop-up menus, the user's permissions,
+// the view-only switch and its undoing, the change mode, and writing a change inside the
+// connection's transaction. TF_DetailGrid2 and TF_DetailGrid5 add their own modes and save steps.
+#include "forms/SavedObjects.h"
+#include "ui/forms/TForm.h"
+
+#include <QKeySequence>
+
+#include <functional>
+
+namespace db {
+class TQuery;
+}
+namespace ui {
+class TMenuItem;
+class TPopupMenu;
+class TSpeedButton;
+class TToolBar;
+class TToolBarPanel;
+class TsiLang;
+}  // namespace ui
+
+class TDetailForm : public ui::TForm {
+    Q_OBJECT
+public:
+    TSavedObjects SavedObjects;
+    int SavedObjectsCount = 0;   // entries in use, entry 0 included
+    bool SaveObjectsNow = false;   // the next activation switches the form to view-only
+    db::TQuery* MainTable = nullptr;
+    QWidget* FirstTabField = nullptr;
+    bool NO_Insert = false, NO_Update = false, NO_Delete = false;
+    // Called inside the transaction once the changes are applied, before the commit; true when
+    // deleting.
+    std::function<void(bool)> OnCommit;
+
+    ui::TToolBarPanel* Panel_ToolBar;
+    ui::TToolBar* ToolBar1;
+    ui::TSpeedButton* B_Novo;
+    ui::TSpeedButton* B_Grava;
+    ui::TSpeedButton* B_Sair;
+    ui::TPopupMenu* PopupMenu1;
+    ui::TMenuItem* Novo1;
+    ui::TMenuItem* Grava1;
+    ui::TMenuItem* N1;
+    ui::TMenuItem* Sair1;
+    // For the grids of descendants, which bind the items.
+    ui::TPopupMenu* PopupMenu2;
+    ui::TMenuItem* Adiciona1;
+    ui::TMenuItem* Modifica1;
+    ui::TMenuItem* Exclui1;
+
+    // Edits the current row of MTable, or only shows it when the user may not update.
+    void AlteraRegistro(db::TQuery* MTable);
+    void Altera();
+    // Discards MainTable's cached changes.
+    void Cancela();
+
+    // The area under the toolbar where a descendant lays out its controls.
+    QWidget* ClientArea() const { return clientArea_; }
+
+protected:
+    // What differs between the two bases' resources.
+    struct Toolbar {
+        QSize buttonSize;
+        QString hintNovo, hintGrava, hintSair;
+        bool separators;   // between the buttons
+        QKeySequence modificaShortCut;
+    };
+    TDetailForm(QObject* owner, const QString& name, const Toolbar& toolbar);
+
+    void FormActivate(QObject* Sender);
+    void FormKeyPress(QObject* Sender, QChar& Key);
+    void B_SairClick(QObject* Sender);
+    void Novo1Click(QObject* Sender);
+    void Grava1Click(QObject* Sender);
+    void Sair1Click(QObject* Sender);
+
+    // Reads NO_Insert, NO_Update and NO_Delete from the database.
+    void LePermissoes();
+    // Gives back what the last view-only display changed, and forgets it.
+    void RestauraObjetos();
+    // Runs `change` (a post or a delete) and applies MainTable's cached updates inside the
+    // connection's transaction, then commits and clears the cache. On failure rolls back, runs
+    // `undo` and raises the error again.
+    void AplicaNaTransacao(const std::function<void()>& change, bool deleting, const std::function<void()>& undo);
+    // Shows the form and, once it has closed (also on failure), leaves no insert or edit pending.
+    void MostraEditando();
+    // Writes what the user typed in the focused data-aware control to its field.
+    void GravaTextoDigitado();
+    // Takes the focus off `control` so that it writes what was typed (an error there stops the
+    // caller), runs the exit handler `onExit` points to (detached meanwhile, so that it runs once),
+    // then puts handler and focus back, also when the handler fails.
+    void SaiDoControle(QWidget* control, ui::TNotifyEvent* onExit);
+    // The exit handler of a data-aware edit box; null for any other control.
+    static ui::TNotifyEvent* ExitHandlerOfEditBox(QWidget* control);
+    // A control that can take the focus now: enabled and shown with its form.
+    static bool PodeFocar(const QWidget* control);
+    // The form's translator (null without a data module): the captions and hints of the toolbar
+    // and menus, the two questions and the standard dialogs' texts. Each hint: Portuguese,
+    // Spanish, English.
+    ui::TsiLang* CriaTradutor(const QString& name, const QStringList& hintNovo, const QStringList& hintGrava,
+                              const QStringList& hintSair);
+
+private:
+    QWidget* clientArea_;
+};
+
+// A string of a form's translator in the active language, or the Portuguese text when the form has
+// no translator.
+QString Traduzido(const ui::TsiLang* siLang, const QString& id, const QString& portuguese);
