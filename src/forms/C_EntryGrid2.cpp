@@ -1,5 +1,7 @@
 #include "C_EntryGrid2.h"
 
+#include "forms/StatementBuilder.h"
+
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -16,31 +18,25 @@
 
 namespace {
 
-const QString kOrderMarker = QStringLiteral("/* Clausula ORDER BY */");
-
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 // Rewrites the query's statement to order by the column (wrapping it once as a sub-select) and
 // opens it again; returns the quoted name.
 QString orderBy(db::TQuery* query, const QString& fieldName, bool alternating)
 {
     ui::TCursorGuard hourglass;
-    const QString quoted = quotedName(fieldName);
-    QString text = query->SQL().Text();
+    const QString quoted = StatementBuilder::QuotedName(fieldName);
+    QStringList lines = query->SQL().Lines();
     QString direction;
     if (alternating)
-        direction = text.contains(QStringLiteral("ORDER BY ") + quoted + QStringLiteral(" ASC /* ORDER ASC */"))
+        direction = query->SQL().Text().contains(QStringLiteral("ORDER BY ") + quoted + QStringLiteral(" ASC /* ORDER ASC */"))
                         ? QStringLiteral(" DESC /* ORDER DESC */")
                         : QStringLiteral(" ASC /* ORDER ASC */");
-    const qsizetype marker = text.indexOf(kOrderMarker);
-    if (marker >= 0) text = text.left(marker);
-    else text = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X");
-    query->SQL().SetText(text);
-    query->SQL().Add(kOrderMarker);
-    query->SQL().Add(QStringLiteral("ORDER BY ") + quoted + direction);
+    if (StatementBuilder::LastMarkerLine(lines, StatementBuilder::OrderByMarker) < 0) {
+        if (lines.isEmpty()) lines.append(QString());
+        lines.first().prepend(QStringLiteral("SELECT * FROM ("));
+        lines << QStringLiteral(") X") << StatementBuilder::OrderByMarker;
+    }
+    StatementBuilder::ReplaceOrderBy(lines, QStringLiteral("ORDER BY ") + quoted + direction);
+    query->SQL().SetLines(lines);
     query->Open();
     return quoted;
 }

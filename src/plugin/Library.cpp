@@ -5,6 +5,9 @@
 #include "db/TDatabase.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
 #include "host/RotinasBanco.h"
+#include "search/C_PesquisaGlobal.h"
+#include "search/C_PesquisaGlobal2.h"
+#include "search/C_PesquisaGlobal5.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/languages/TsiLangDispatcher.h"
@@ -21,9 +24,15 @@ __attribute__((constructor)) void startUp()
     ui::TApplication& application = ui::Application();
     // Dates as dd/mm/yyyy, decimal comma: the library reads and writes values the Brazilian way.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    F_PesquisaGlobal = new TF_PesquisaGlobal(&application);
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(&application);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(&application);
     F_Erro = new TF_Erro(&application);
     DataModule_Library = new TDataModule_Library(&application);
     // The host's QApplication may take them at its end when the library is never unloaded.
+    QObject::connect(F_PesquisaGlobal, &QObject::destroyed, [] { F_PesquisaGlobal = nullptr; });
+    QObject::connect(F_PesquisaGlobal2, &QObject::destroyed, [] { F_PesquisaGlobal2 = nullptr; });
+    QObject::connect(F_PesquisaGlobal5, &QObject::destroyed, [] { F_PesquisaGlobal5 = nullptr; });
     QObject::connect(F_Erro, &QObject::destroyed, [] { F_Erro = nullptr; });
     QObject::connect(DataModule_Library, &QObject::destroyed, [] { DataModule_Library = nullptr; });
 }
@@ -82,6 +91,9 @@ EXPORT void Ex_F_Classificacao_Fiscal(void*, unsigned char Modal)
 
 EXPORT void LibExit()
 {
+    release(F_PesquisaGlobal);
+    release(F_PesquisaGlobal2);
+    release(F_PesquisaGlobal5);
     release(F_Erro);
     release(DataModule_Library);
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The search dialog of the lookup buttons: the caller's statement listed, a search on any of its
+// columns and ordering by a title click; the caller gets one column of the chosen row.
+#include "search/PesquisaDialog.h"
+
+class TF_PesquisaGlobal2 : public PesquisaDialog {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal2(QObject* owner);
+
+    ui::TSpeedButton* B_Pesquisa;
+
+    // Positions count from 1; DefaultField and DefaultOperator apply in style pgWordSearch. Returns
+    // the chosen row's value of column ResultField, or Null when nothing was chosen.
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+
+    void B_PesquisaClick(QObject*) { Search(); }
+
+private:
+    void FormShow(QObject* Sender);
+};
+
+extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
