@@ -1,6 +1,8 @@
 // The dialog service: the scripted one used by every screen test, and the real windows behind it.
 #include "UiFixture.h"
 
+#include "ui/languages/TsiLangDispatcher.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -60,6 +62,43 @@ TEST_F(Dialogs, TheRealMessageBoxHasPortugueseButtonsAndReturnsTheOneClicked)
     EXPECT_EQ(real.MessageDlg("Deseja gravar?", ui::mtConfirmation, ui::mbYesNoCancel), ui::mrNo);
     captions.sort();
     EXPECT_EQ(captions, QStringList({"Cancelar", "Não", "Sim"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The real window's buttons and title follow the screens' language.
+TEST_F(Dialogs, TheRealMessageBoxSpeaksTheActiveLanguage)
+{
+    struct Case {
+        int language;
+        QStringList buttons;   // sorted
+        QString title;
+    };
+    const Case cases[] = {
+        {1, {"Cancelar", "Não", "Sim"}, "Confirmação"},
+        {2, {"Cancelar", "No", "Sí"}, "Confirmación"},
+        {3, {"Cancel", "No", "Yes"}, "Confirm"},
+    };
+    ui::TsiLangDispatcher dispatcher(nullptr, "siLangDispatcher_Main");
+    ui::QtDialogs real;
+    for (const Case& c : cases) {
+        dispatcher.SetActiveLanguage(c.language);
+        QStringList captions;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            for (QAbstractButton* b : box->buttons()) captions << b->text();
+            box->buttons().constFirst()->click();
+        });
+        real.MessageDlg("?", ui::mtConfirmation, ui::mbYesNoCancel);
+        captions.sort();
+        EXPECT_EQ(captions, c.buttons) << "language " << c.language;
+        EXPECT_EQ(title, c.title) << "language " << c.language;
+    }
 }
 
 }  // namespace

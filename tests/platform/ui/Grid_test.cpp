@@ -47,8 +47,8 @@ TEST_F(Grid, ShowsTheRowsWithTitlesWidthsAndFormats)
     EXPECT_EQ(cell(0, 2), "1234,50");
     EXPECT_EQ(cell(1, 2), "");
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Classificação");
-    EXPECT_EQ(grid->columnWidth(0), 64);
-    EXPECT_EQ(grid->columnWidth(1), 69);
+    EXPECT_EQ(grid->columnWidth(3), 300);
+    EXPECT_GE(grid->columnWidth(1), 69);   // wider where the title needs it
     EXPECT_EQ(grid->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
@@ -209,6 +209,30 @@ TEST_F(Grid, InsertingAndDeletingMoveRowsWithoutRebuildingTheTable)
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(removed.count(), 2);
+}
+
+// A column is never narrower than its title, whatever width the screen gives it, in the style's
+// font or in that of a style sheet; a wide enough column keeps its width.
+TEST_F(Grid, AColumnIsNeverNarrowerThanItsTitle)
+{
+    grid->SetColumns({{"ID", "Código", 10}, {"CODIGO", "Classificação", 20}, {"DESCRICAO", "Descrição", 300}});
+    auto titleRoom = [&](int column) {
+        QFont bold = grid->horizontalHeader()->font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(grid->model()->headerData(column, Qt::Horizontal).toString());
+    };
+    for (int column : {0, 1}) EXPECT_GT(grid->columnWidth(column), titleRoom(column)) << column;
+    EXPECT_EQ(grid->columnWidth(2), 300);
+
+    ui::TcxStyleRepository repository(nullptr, "Main_StyleRepository");
+    ui::AddMainStyles(repository);
+    grid->SetStyles(repository.StyleSheet("Default"));
+    QFont header = *repository.Style("cxStyle7")->Font;   // the titles' style
+    header.setBold(true);
+    EXPECT_GT(grid->columnWidth(1), QFontMetrics(header).horizontalAdvance("Classificação"));
+
+    grid->SetColumnTitle("CODIGO", "Código de Classificação Fiscal");
+    EXPECT_GT(grid->columnWidth(1), QFontMetrics(header).horizontalAdvance("Código de Classificação Fiscal"));
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
 // Translations follow the language dispatcher; styles keep the colours of the host's run time.
-#include "UiFixture.h"
+#include "DataFixture.h"
 
+#include "ui/controls/TDBRadioGroup.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolBarPanel.h"
+#include "ui/grid/TDBGrid.h"
 #include "ui/styles/TcxStyleRepository.h"
 #include "ui/languages/TsiLang.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
 #include <QTabWidget>
 
 namespace {
@@ -102,6 +111,116 @@ TEST_F(Translation, TheMainStyleSheetsNameTheirStyles)
     EXPECT_EQ(repository.Style("cxStyle18")->Font->pixelSize(), 13);
     EXPECT_TRUE(repository.Style("cxStyle18")->Font->bold());
     EXPECT_FALSE(repository.Style("cxStyle14")->Font.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind of text an editor carries, on one form, in each language.
+class TranslationOfEveryKind : public DataTest {
+protected:
+    TranslationOfEveryKind()
+    {
+        form.setObjectName("F_Detalhe");
+        panel = new ui::TToolBarPanel(&form);
+        layout->addWidget(panel);
+        fcp = panel->ToolBar()->AddButton("B_FundoCombatePobreza", "FCP - Fundo Combate Pobreza", "Insere os registros");
+        label = add(new QLabel("Classificação", &form));
+        label->setObjectName("Label1");
+        group = add(new QGroupBox("Variações IPI por CFOP", &form));
+        group->setObjectName("GroupBox1");
+        check = add(new QCheckBox("Isenção PIS/COFINS", &form));
+        check->setObjectName("DBCheckBox1");
+        tabs = add(new QTabWidget(&form));
+        auto* page = new QWidget;
+        page->setObjectName("tbsPessoaFisica");
+        tabs->addTab(new QWidget, "IPI");
+        tabs->addTab(page, "Consumidor Final/Pessoa Física");
+        difal = add(new ui::TDBRadioGroup(&form, "rgFormaCalculoDifal", "Forma de Cálculo"));
+        difal->SetItems({"Base única", "Base dupla"}, {}, 2);   // no values: the captions are the values
+        difal->SetDataSource(&ds);
+        difal->SetDataField("DESCRICAO");
+        grid = add(new ui::TDBGrid(&form, "grdVariacoes"));
+        grid->SetColumns({{"CODIGO", "CFOP", 30}, {"ALIQUOTA", "% Alíquota", 80}});
+        grid->SetDataSource(&ds);
+        auto* menu = new ui::TPopupMenu(&form, "PopupMenu2");
+        modifica = menu->Add("Modifica1", "&Modifica", QKeySequence(Qt::ALT | Qt::Key_Return));
+        separator = menu->AddSeparator("N1");
+    }
+
+    ui::TToolBarPanel* panel;
+    ui::TToolButton* fcp;
+    QLabel* label;
+    QGroupBox* group;
+    QCheckBox* check;
+    QTabWidget* tabs;
+    ui::TDBRadioGroup* difal;
+    ui::TDBGrid* grid;
+    ui::TMenuItem* modifica;
+    ui::TMenuItem* separator;
+    ui::TsiLangDispatcher dispatcher{nullptr, "siLangDispatcher_Main"};
+};
+
+TEST_F(TranslationOfEveryKind, EachKindOfTextFollowsEachLanguage)
+{
+    using E = ui::TsiLang::Entry;
+    struct Kind {
+        const char* what;
+        E entry;
+        std::function<QString()> shown;
+    };
+    const std::vector<Kind> kinds{
+        {"form caption", E{"F_Detalhe", ui::TsiLang::Caption, {"Detalhes", "Detalles", "Details"}}, [&] { return form.windowTitle(); }},
+        {"tool button", E{"B_FundoCombatePobreza", ui::TsiLang::Caption, {"FCP - Fundo Combate Pobreza", "FCP - Fondo de Combate a la Pobreza", "FCP - Poverty Fund"}},
+         [&] { return fcp->text(); }},
+        {"button hint", E{"B_FundoCombatePobreza", ui::TsiLang::Hint, {"Insere os registros", "Inserta los registros", "Inserts the records"}},
+         [&] { return fcp->toolTip(); }},
+        {"label", E{"Label1", ui::TsiLang::Caption, {"Classificação", "Clasificación", "Classification"}}, [&] { return label->text(); }},
+        {"label hint", E{"Label1", ui::TsiLang::Hint, {"Código", "Código", "Code"}}, [&] { return label->toolTip(); }},
+        {"group box", E{"GroupBox1", ui::TsiLang::Caption, {"Variações IPI por CFOP", "Variaciones IPI por CFOP", "IPI variations by CFOP"}},
+         [&] { return group->title(); }},
+        {"check box", E{"DBCheckBox1", ui::TsiLang::Caption, {"Isenção PIS/COFINS", "Exención PIS/COFINS", "PIS/COFINS exemption"}},
+         [&] { return check->text(); }},
+        {"tab page", E{"tbsPessoaFisica", ui::TsiLang::Caption, {"Consumidor Final/Pessoa Física", "Consumidor Final/Persona Física", "Final Consumer/Individual"}},
+         [&] { return tabs->tabText(1); }},
+        {"radio group title", E{"rgFormaCalculoDifal", ui::TsiLang::Caption, {"Forma de Cálculo", "Forma de Cálculo", "Calculation method"}},
+         [&] { return difal->title(); }},
+        {"radio group item", E{"rgFormaCalculoDifal.1", ui::TsiLang::Caption, {"Base dupla", "Base doble", "Double base"}},
+         [&] { return difal->findChildren<QRadioButton*>()[1]->text(); }},
+        {"grid column title", E{"grdVariacoes.CODIGO", ui::TsiLang::Caption, {"CFOP", "CFOP", "Operation code (CFOP)"}},
+         [&] { return grid->model()->headerData(0, Qt::Horizontal).toString(); }},
+        {"menu item", E{"Modifica1", ui::TsiLang::Caption, {"&Modifica", "&Modifica", "&Change"}}, [&] { return modifica->text(); }},
+        {"menu item hint", E{"Modifica1", ui::TsiLang::Hint, {"Modifica a variação", "Modifica la variación", "Changes the variation"}},
+         [&] { return modifica->toolTip(); }},
+    };
+    std::vector<E> entries;
+    for (const Kind& k : kinds) entries.push_back(k.entry);
+    entries.push_back(E{"N1", ui::TsiLang::Caption, {"-", "-", "-"}});   // a separator keeps no text
+    entries.push_back(E{"NoSuchControl", ui::TsiLang::Caption, {"x", "y", "z"}});
+    entries.push_back(E{"grdVariacoes.NO_FIELD", ui::TsiLang::Caption, {"x", "y", "z"}});
+    entries.push_back(E{"rgFormaCalculoDifal.9", ui::TsiLang::Caption, {"x", "y", "z"}});
+    new ui::TsiLang(&form, "siLang_F_Detalhe", &dispatcher, entries);
+    activate(&form);
+
+    for (int language : {3, 2, 1, 3}) {
+        dispatcher.SetActiveLanguage(language);
+        for (const Kind& k : kinds) EXPECT_EQ(k.shown(), k.entry.texts[language - 1]) << k.what << " in language " << language;
+        EXPECT_TRUE(separator->text().isEmpty());
+    }
+
+    // A longer caption widens its tool button, a longer title its column.
+    dispatcher.SetActiveLanguage(2);
+    EXPECT_GE(fcp->width(), fcp->fontMetrics().horizontalAdvance("FCP - Fondo de Combate a la Pobreza"));
+    QFont bold = grid->horizontalHeader()->font();
+    bold.setBold(true);
+    dispatcher.SetActiveLanguage(3);
+    EXPECT_GE(grid->columnWidth(0), QFontMetrics(bold).horizontalAdvance("Operation code (CFOP)"));
+
+    // A translated item still stands for its Portuguese value in the field.
+    difal->findChildren<QRadioButton*>()[1]->click();
+    EXPECT_EQ(difal->findChildren<QRadioButton*>()[1]->text(), "Double base");
+    EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), "Base dupla");
 }
 
 }  // namespace
