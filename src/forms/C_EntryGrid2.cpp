@@ -6,6 +6,7 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "host/RotinasBanco.h"
+#include "host/U_Datamodule_Library.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TCursorGuard.h"
 #include "ui/grid/TDBGrid.h"
@@ -13,6 +14,8 @@
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TToolBar.h"
 #include "ui/forms/TToolBarPanel.h"
+#include "ui/languages/TsiLang.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 #include <QVBoxLayout>
 
@@ -105,6 +108,14 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
 
     OnShow = [this](QObject* sender) { FormShow(sender); };
     OnKeyPress = [this](QObject* sender, QChar& key) { FormKeyPress(sender, key); };
+
+    // B_Altera's caption depends on the permissions read at show: the descendant's translator
+    // cannot hold it, this one gives both in the active language.
+    ui::TsiLangDispatcher* dispatcher = DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr;
+    siLang_F_EntryGrid2 = new ui::TsiLang(this, QStringLiteral("siLang_F_EntryGrid2"), dispatcher, {},
+                                          {{"IDS_Altera", {"&Altera", "&Modifica", "&Change"}},
+                                           {"IDS_Visualiza", {"&Visualiza", "&Visualiza", "&View"}}});
+    if (dispatcher) connect(dispatcher, &ui::TsiLangDispatcher::languageChanged, this, [this] { ShowAlteraCaption(); });
 }
 
 TF_EntryGrid2::~TF_EntryGrid2()
@@ -128,17 +139,33 @@ void TF_EntryGrid2::FormShow(QObject*)
     }
     B_Novo->setEnabled(!NO_Insert);
     B_Exclui->setEnabled(!NO_Delete);
-    B_Altera->setText(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
+    ShowAlteraCaption();
     Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());
     MainTable->Open();
 }
 
+void TF_EntryGrid2::ShowAlteraCaption()
+{
+    B_Altera->setText(siLang_F_EntryGrid2->GetText(NO_Update ? QStringLiteral("IDS_Visualiza") : QStringLiteral("IDS_Altera")));
+}
+
 void TF_EntryGrid2::FormKeyPress(QObject*, QChar& Key)
 {
     if (Key != u'\r') return;
     Key = QChar();
+    // In a data grid Enter moves to the next shown column, from the last back to the first.
+    if (auto* grid = qobject_cast<ui::TDBGrid*>(ActiveControl())) {
+        const int columns = int(grid->Columns().size());
+        for (int step = 1; step <= columns; ++step) {
+            const int next = (grid->SelectedIndex() + step) % columns;
+            if (grid->isColumnHidden(next)) continue;
+            grid->SetSelectedIndex(next);
+            return;
+        }
+        return;
+    }
     SelectNext(ActiveControl(), true);
 }
 

@@ -14,6 +14,7 @@ class TPopupMenu;
 class TToolBar;
 class TToolBarPanel;
 class TToolButton;
+class TsiLang;
 struct TColumn;
 }  // namespace ui
 
@@ -52,6 +53,7 @@ public:
     ui::TMenuItem* Imprime1;
     ui::TMenuItem* Sair1;
     ui::TMenuItem* Permisses1;
+    ui::TsiLang* siLang_F_EntryGrid2;
 
     void SetMaintableFiltro(db::TQuery* Query) { MainTableFiltro = Query; }
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
@@ -73,6 +75,9 @@ protected:
     QWidget* ClientArea() const { return clientArea_; }
 
 private:
+    // "&Altera", or "&Visualiza" when the user may not update, in the active language.
+    void ShowAlteraCaption();
+
     QWidget* clientArea_;
 };
 

@@ -4,17 +4,22 @@
 #include "db/TDataSource.h"
 #include "db/TUpdateSQL.h"
 #include "forms/C_EntryGrid2.h"
+#include "host/U_Datamodule_Library.h"
 #include "ui/grid/TDBGrid.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TToolButton.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 #include <QLayout>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
 // The smallest list screen: one query over a test table in a grid.
 class TF_Teste : public TF_EntryGrid2 {
 public:
+    using TF_EntryGrid2::ClientArea;
     TF_Teste() : TF_EntryGrid2(nullptr, "F_Teste")
     {
         query = new db::TQuery(this, "Q_Teste");
@@ -130,6 +135,50 @@ TEST_F(EntryGrid, AtualizaValueFieldsTakesOnlyAColumnName)
         }
     }
     EXPECT_EQ(form.update->ModifySQL.Text(), "update kelba_fis.teste set descricao = :descricao where id = :OLD_ID\r\n");
+}
+
+TEST_F(EntryGrid, TheChangeButtonSpeaksTheUsersLanguage)
+{
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    struct Forget {
+        ~Forget() { DataModule_Library = nullptr; }
+    } forget;
+    module.siLangDispatcher_Main->SetActiveLanguage(3);
+    {
+        TF_Teste english;
+        english.Show();
+        EXPECT_EQ(english.B_Altera->text(), "&Change");
+        module.siLangDispatcher_Main->SetActiveLanguage(2);
+        EXPECT_EQ(english.B_Altera->text(), "&Modifica");
+    }
+    deny(hostdb::Action::Update);
+    TF_Teste spanish;
+    spanish.Show();
+    EXPECT_EQ(spanish.B_Altera->text(), "&Visualiza");
+    module.siLangDispatcher_Main->SetActiveLanguage(3);
+    EXPECT_EQ(spanish.B_Altera->text(), "&View");
+}
+
+TEST_F(EntryGrid, EnterMovesAlongTheGridsColumnsAndElsewhereToTheNextControl)
+{
+    auto* edit = new QLineEdit(form.ClientArea());
+    form.ClientArea()->layout()->addWidget(edit);
+    form.Show();
+    form.activateWindow();
+    form.grid->setFocus();
+    QList<int> columns;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(form.grid, Qt::Key_Return);
+        columns << form.grid->SelectedIndex();
+    }
+    EXPECT_EQ(columns, (QList<int>{1, 2, 0}));
+    EXPECT_EQ(form.focusWidget(), form.grid);
+    EXPECT_EQ(form.query->RecNo(), 1);
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_NE(form.focusWidget(), edit);
 }
 
 TEST_F(EntryGrid, MenuItemsClickTheirButtons)
