@@ -5,6 +5,7 @@
 #include "db/TUpdateSQL.h"
 #include "host/RotinasBanco.h"
 #include "host/U_Datamodule_Library.h"
+#include "resources/Glyphs.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/grid/TDBGrid.h"
@@ -151,16 +152,41 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
              {"B_Novo", ui::TsiLang::Caption, {"&Novo", "&Nuevo", "&New"}},
              {"B_Exclui", ui::TsiLang::Caption, {"&Exclui", "&Borra", "&Delete"}},
              {"B_Filtro", ui::TsiLang::Caption, {"&Filtro", "&Filtro", "&Filter"}},
+             {"B_Print", ui::TsiLang::Caption, {"&Imprime", "&Imprime", "&Print"}},
              {"B_Sair", ui::TsiLang::Caption, {"&Sair", "&Salir", "E&xit"}},
              {"B_Novo", ui::TsiLang::Hint, {"Cria um novo registro", "Crea un nuevo registro", "Creates a new record"}},
              {"B_Altera", ui::TsiLang::Hint, {"Altera o registro corrente", "Modifica el registro actual", "Changes the current record"}},
              {"B_Exclui", ui::TsiLang::Hint, {"Exclui o registro corrente", "Elimina el registro actual", "Deletes the current record"}},
+             {"B_Filtro", ui::TsiLang::Hint, {"Filtra os dados", "Filtra los datos", "Filters the data"}},
+             {"B_Print", ui::TsiLang::Hint,
+              {"Imprime relatório de conferência", "Imprime informe de conferencia", "Prints a checking report"}},
              {"B_Sair", ui::TsiLang::Hint, {"Fechar a tela", "Cerrar la pantalla", "Close the screen"}},
+             {"B_FundoCombatePobreza", ui::TsiLang::Caption,
+              {"FCP - Fundo Combate Pobreza", "FCP - Fondo Combate Pobreza", "FCP - Poverty Fund"}},
+             {"B_FundoCombatePobreza", ui::TsiLang::Hint,
+              {"Insere os registros referentes ao Fundo de Combate a Pobreza por faixa de Código de Classificação",
+               "Inserta los registros del Fondo de Combate a la Pobreza por rango de Código de Clasificación",
+               "Inserts the Poverty Fund (FCP) records for a range of classification codes"}},
+             {"btnCEST", ui::TsiLang::Caption, {"CEST", "CEST", "CEST"}},
              {"btnCEST", ui::TsiLang::Hint,
               {"Corrigir Códigos CEST Divergentes", "Corregir Códigos CEST Divergentes", "Fix divergent CEST codes"}},
-             {"btnNCM", ui::TsiLang::Hint, {"Atualizar tabela de NCM", "Actualizar tabla de NCM", "Update the NCM table"}}});
+             {"btnNCM", ui::TsiLang::Caption, {"NCM", "NCM", "NCM"}},
+             {"btnNCM", ui::TsiLang::Hint, {"Atualizar tabela de NCM", "Actualizar tabla de NCM", "Update the NCM table"}},
+             {"DBGrid1.ID_CLASSIFICACAO_FISCAL", ui::TsiLang::Caption, {"Código", "Código", "Code"}},
+             {"DBGrid1.CODIGO_CLASSIFICACAO", ui::TsiLang::Caption, {"Classificação", "Clasificación", "Classification"}},
+             {"DBGrid1.CODIGO_NCM", ui::TsiLang::Caption, {"NCM", "NCM", "NCM"}},
+             {"DBGrid1.DESCRICAO_REDUZIDA", ui::TsiLang::Caption, {"Descrição", "Descripción", "Description"}},
+             {"DBGrid1.CODIGO_CEST", ui::TsiLang::Caption, {"Código CEST", "Código CEST", "CEST Code"}},
+             {"Novo1", ui::TsiLang::Caption, {"&Novo", "&Nuevo", "&New"}},
+             {"Altera1", ui::TsiLang::Caption, {"&Altera", "&Modifica", "&Change"}},
+             {"Exclui1", ui::TsiLang::Caption, {"&Exclui", "&Borra", "&Delete"}},
+             {"Filtro1", ui::TsiLang::Caption, {"&Filtro", "&Filtro", "&Filter"}},
+             {"Imprime1", ui::TsiLang::Caption, {"&Imprime", "&Imprime", "&Print"}},
+             {"Sair1", ui::TsiLang::Caption, {"&Sair", "&Salir", "E&xit"}},
+             {"Permisses1", ui::TsiLang::Caption, {"Permissões", "Permisos", "Permissions"}}});
     else
         siLang_F_Classificacao_Fiscal = nullptr;
+    Glyphs::Apply(this);
 }
 
 TF_Classificacao_Fiscal::~TF_Classificacao_Fiscal()

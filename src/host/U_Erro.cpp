@@ -1,6 +1,7 @@
 #include "U_Erro.h"
 
 #include "db/TQuery.h"
+#include "resources/Glyphs.h"
 #include "resources/Pictures.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TMenuItem.h"
@@ -52,6 +53,7 @@ TF_Erro::TF_Erro(QObject* owner) : ui::TForm(owner, QStringLiteral("F_Erro"))
     Fechar1 = PopupMenu1->Add(QStringLiteral("Fechar1"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Return));
     Fechar1->OnClick = [this](QObject* sender) { SpeedButton1Click(sender); };
     PopupMenu1->Attach(Memo1);
+    Glyphs::Apply(this);
 }
 
 void TF_Erro::Translate(QObject*, const std::exception& E)

@@ -3,10 +3,17 @@
 
 #include "db/TUpdateSQL.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
+#include "host/U_Datamodule_Library.h"
+#include "resources/Glyphs.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TToolBarPanel.h"
+#include "ui/languages/TsiLangDispatcher.h"
 #include "ui/grid/TDBGrid.h"
 #include "ui/forms/TToolButton.h"
 
+#include <QFile>
 #include <QHeaderView>
+#include <QIcon>
 #include <QTest>
 
 namespace {
@@ -168,6 +175,60 @@ TEST_F(Lista, TheToolsWaitForTheirScreens)
     }
     EXPECT_EQ(form.B_FundoCombatePobreza->text(), "FCP - Fundo Combate Pobreza");
     EXPECT_EQ(form.btnCEST->toolTip(), "Corrigir Códigos CEST Divergentes");
+}
+
+// The list's texts in each language: column titles, tool captions and hints, menu items.
+TEST_F(Lista, TheListSpeaksEachLanguage)
+{
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    TF_Classificacao_Fiscal lista(nullptr);
+    DataModule_Library = nullptr;
+    struct Language {
+        int number;
+        QStringList titles;
+        QString fcp;
+        QString cestHint;
+        QString sair1;
+    };
+    const Language languages[] = {
+        {2, {"Código", "Clasificación", "NCM", "Descripción", "Código CEST"}, "FCP - Fondo Combate Pobreza",
+         "Corregir Códigos CEST Divergentes", "&Salir"},
+        {3, {"Code", "Classification", "NCM", "Description", "CEST Code"}, "FCP - Poverty Fund", "Fix divergent CEST codes", "E&xit"},
+        {1, {"Código", "Classificação", "NCM", "Descrição", "Código CEST"}, "FCP - Fundo Combate Pobreza",
+         "Corrigir Códigos CEST Divergentes", "&Sair"},
+    };
+    for (const Language& l : languages) {
+        module.siLangDispatcher_Main->SetActiveLanguage(l.number);
+        QStringList titles;
+        for (int i = 0; i < lista.DBGrid1->model()->columnCount(); ++i)
+            titles << lista.DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
+        EXPECT_EQ(titles, l.titles) << "language " << l.number;
+        EXPECT_EQ(lista.B_FundoCombatePobreza->text(), l.fcp);
+        EXPECT_EQ(lista.btnCEST->toolTip(), l.cestHint);
+        EXPECT_EQ(lista.Sair1->text(), l.sair1);
+        // No title is cut, however narrow the screen made its column.
+        for (int i = 0; i < titles.size(); ++i)
+            EXPECT_GE(lista.DBGrid1->columnWidth(i), lista.DBGrid1->fontMetrics().horizontalAdvance(titles[i])) << titles[i].toStdString();
+    }
+}
+
+// Every button the table names has its glyph compiled in; the list's tool buttons show theirs above
+// the caption.
+TEST_F(Lista, TheButtonsCarryTheirGlyphs)
+{
+    for (const QString& name : Glyphs::ButtonNames()) {
+        const QString resource = Glyphs::ResourceOf(name);
+        EXPECT_TRUE(QFile::exists(resource)) << name.toStdString() << " " << resource.toStdString();
+        EXPECT_FALSE(QIcon(resource).pixmap(16, 16).isNull()) << name.toStdString();
+    }
+    for (ui::TToolButton* button : {form.B_Novo, form.B_Altera, form.B_Exclui, form.B_Filtro, form.B_Sair, form.B_FundoCombatePobreza,
+                                    form.btnCEST, form.btnNCM}) {
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << button->objectName().toStdString();
+    }
+    const int strip = 5 + 16 + form.B_Novo->fontMetrics().height() + 3;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Panel_ToolBar->height() >= strip; }, 1000)) << form.Panel_ToolBar->height();
 }
 
 }  // namespace
