@@ -64,7 +64,7 @@ void TF_DetailGrid2::ExecutaOnExit()
 
 void TF_DetailGrid2::ExcluiRegistro(db::TQuery* MTable)
 {
-    if (ui::MessageDlg(Traduzido(siLang_F_DetailGrid2, QStringLiteral("IDS_0"), QStringLiteral("Deseja excluir registro?")),
+    if (ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid2, QStringLiteral("IDS_0"), QStringLiteral("Deseja excluir registro?")),
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     MainTable = MTable;
@@ -92,7 +92,7 @@ void TF_DetailGrid2::ConsultaRegistro(db::TQuery* MTable)
 
 void TF_DetailGrid2::FormShow(QObject*)
 {
-    if (PodeFocar(FirstTabField)) FirstTabField->setFocus(Qt::OtherFocusReason);
+    if (PodeReceberFoco(FirstTabField)) FirstTabField->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_DetailGrid2::FormClose(QObject*, ui::TCloseAction& Action)
@@ -101,7 +101,7 @@ void TF_DetailGrid2::FormClose(QObject*, ui::TCloseAction& Action)
     // Text still in the focused control counts as a change.
     GravaTextoDigitado();
     if (!MainTable->UpdatesPending() && !RegistroModificado(MainTable)) return;
-    switch (ui::MessageDlg(Traduzido(siLang_F_DetailGrid2, QStringLiteral("IDS_1"),
+    switch (ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid2, QStringLiteral("IDS_1"),
                                      QStringLiteral("Dados alterados. Deseja gravar o registro?")),
                            ui::mtConfirmation, ui::mbYesNoCancel)) {
     case ui::mrYes: Grava(); break;   // a failure keeps the form open

@@ -65,7 +65,7 @@ void TF_DetailGrid5::ExecutaOnExit()
 
 void TF_DetailGrid5::ExcluiRegistro(db::TQuery* MTable, bool Pergunta, int Retorno)
 {
-    const int answer = Pergunta ? ui::MessageDlg(Traduzido(siLang_F_DetailGrid5, QStringLiteral("IDS_0"),
+    const int answer = Pergunta ? ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid5, QStringLiteral("IDS_0"),
                                                            QStringLiteral("Deseja excluir registro?")),
                                                  ui::mtConfirmation, ui::mbYesNo)
                                 : Retorno;
@@ -100,7 +100,7 @@ void TF_DetailGrid5::ConsultaRegistro(db::TQuery* MTable)
 
 void TF_DetailGrid5::FormShow(QObject*)
 {
-    if (PodeFocar(FirstTabField)) FirstTabField->setFocus(Qt::OtherFocusReason);
+    if (PodeReceberFoco(FirstTabField)) FirstTabField->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_DetailGrid5::FormClose(QObject*, ui::TCloseAction& Action)
@@ -109,7 +109,7 @@ void TF_DetailGrid5::FormClose(QObject*, ui::TCloseAction& Action)
         ExecutaOnExit();
     if (!MainTable || NO_Update || !MainTable->CachedUpdates) return;
     if (!MainTable->UpdatesPending() && !RegistroModificado(MainTable)) return;
-    switch (ui::MessageDlg(Traduzido(siLang_F_DetailGrid5, QStringLiteral("IDS_1"),
+    switch (ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid5, QStringLiteral("IDS_1"),
                                      QStringLiteral("Dados alterados. Deseja gravar o registro?")),
                            ui::mtConfirmation, ui::mbYesNoCancel)) {
     case ui::mrYes: Grava(); break;   // a failure keeps the form open

@@ -201,7 +201,7 @@ void TDetailForm::GravaTextoDigitado()
     if (ui::TDBControl* control = ui::TDBControl::Of(ActiveControl())) control->UpdateRecord();
 }
 
-bool TDetailForm::PodeFocar(const QWidget* control)
+bool TDetailForm::PodeReceberFoco(const QWidget* control)
 {
     return control && control->isEnabled() && control->isVisibleTo(control->window()) && control->focusPolicy() != Qt::NoFocus;
 }
@@ -240,7 +240,7 @@ void TDetailForm::Sair1Click(QObject*)
     B_Sair->Click();
 }
 
-QString Traduzido(const ui::TsiLang* siLang, const QString& id, const QString& portuguese)
+QString TDetailForm::TextoDoTradutor(const ui::TsiLang* siLang, const QString& id, const QString& portuguese)
 {
     return siLang ? siLang->GetText(id) : portuguese;
 }
@@ -251,7 +251,7 @@ void TDetailForm::SaiDoControle(QWidget* control, ui::TNotifyEvent* onExit)
     if (onExit) std::swap(handler, *onExit);
     auto restore = [&] {
         if (onExit) *onExit = handler;
-        if (PodeFocar(control)) control->setFocus(Qt::OtherFocusReason);
+        if (PodeReceberFoco(control)) control->setFocus(Qt::OtherFocusReason);
     };
     try {
         GravaTextoDigitado();
@@ -291,14 +291,5 @@ ui::TsiLang* TDetailForm::CriaTradutor(const QString& name, const QStringList& h
          {"Modifica1", L::Caption, {"&Modifica", "&Modifica", "&Change"}},
          {"Exclui1", L::Caption, {"&Exclui", "&Borra", "&Delete"}}},
         {{"IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"}},
-         {"IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"}},
-         // The standard message dialogs' titles and buttons.
-         {"SMsgDlgWarning", {"Aviso", "Advertencia", "Warning"}},
-         {"SMsgDlgError", {"Erro", "Error", "Error"}},
-         {"SMsgDlgInformation", {"Informação", "Información", "Information"}},
-         {"SMsgDlgConfirm", {"Confirmação", "Confirmación", "Confirm"}},
-         {"SMsgDlgYes", {"&Sim", "&Sí", "&Yes"}},
-         {"SMsgDlgNo", {"&Não", "&No", "&No"}},
-         {"SMsgDlgOK", {"OK", "Aceptar", "OK"}},
-         {"SMsgDlgCancel", {"Cancelar", "Cancelar", "Cancel"}}});
+         {"IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"}}});
 }

@@ -95,17 +95,16 @@ protected:
     // The exit handler of a data-aware edit box; null for any other control.
     static ui::TNotifyEvent* ExitHandlerOfEditBox(QWidget* control);
     // A control that can take the focus now: enabled and shown with its form.
-    static bool PodeFocar(const QWidget* control);
+    static bool PodeReceberFoco(const QWidget* control);
     // The form's translator (null without a data module): the captions and hints of the toolbar
-    // and menus, the two questions and the standard dialogs' texts. Each hint: Portuguese,
-    // Spanish, English.
+    // and menus and the two questions. Each hint: Portuguese, Spanish, English. (The standard
+    // dialogs' buttons and titles follow the language by themselves.)
     ui::TsiLang* CriaTradutor(const QString& name, const QStringList& hintNovo, const QStringList& hintGrava,
                               const QStringList& hintSair);
+    // A string of the form's translator in the active language, or the Portuguese text when the
+    // form has none.
+    static QString TextoDoTradutor(const ui::TsiLang* siLang, const QString& id, const QString& portuguese);
 
 private:
     QWidget* clientArea_;
 };
-
-// A string of a form's translator in the active language, or the Portuguese text when the form has
-// no translator.
-QString Traduzido(const ui::TsiLang* siLang, const QString& id, const QString& portuguese);
