@@ -3,16 +3,21 @@
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
+#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
 #include "host/RotinasBanco.h"
+#include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
 #include "resources/Glyphs.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/grid/TDBGrid.h"
+#include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBNumEdit.h"
 #include "ui/forms/TToolBar.h"
 #include "ui/languages/TsiLang.h"
 
 #include <QLayout>
+#include <QTabWidget>
 
 TF_Classificacao_Fiscal* F_Classificacao_Fiscal = nullptr;
 
@@ -127,6 +132,7 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
                          {"DESCRICAO_REDUZIDA", QStringLiteral("Descrição"), 541, Qt::AlignCenter},
                          {"CODIGO_CEST", QStringLiteral("Código CEST"), 86, Qt::AlignCenter}});
     DBGrid1->OnTitleClick = [this](const ui::TColumn& column) { OnCliqueTitulo(DBGrid1, column); };
+    DBGrid1->OnDblClick = [this](QObject* sender) { DBGrid1DblClick(sender); };
     Grid = DBGrid1;
 
     ToolButton5->setVisible(false);
@@ -138,11 +144,13 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
     btnCEST = ToolBar1->AddButton(QStringLiteral("btnCEST"), QStringLiteral("CEST"), QStringLiteral("Corrigir Códigos CEST Divergentes"));
     btnNCM = ToolBar1->AddButton(QStringLiteral("btnNCM"), QStringLiteral("NCM"), QStringLiteral("Atualizar tabela de NCM"));
     ToolButton3 = ToolBar1->AddDivider(QStringLiteral("ToolButton3"));
-    // The three tools and the detail editor join the screen as they are built; until then their
-    // commands are shown but unavailable rather than doing nothing.
+    // The three tools join the screen as they are built; until then their commands are shown but
+    // unavailable rather than doing nothing.
     for (ui::TToolButton* tool : {B_FundoCombatePobreza, btnCEST, btnNCM}) tool->setEnabled(false);
 
     MainTable = Q_Classificacao_Fiscal;
+    B_Novo->OnClick = [this](QObject* sender) { B_NovoClick(sender); };
+    F_Classificacao_Fiscal_Detalhe = new TF_Classificacao_Fiscal_Detalhe(this);
 
     if (DataModule_Library)
         siLang_F_Classificacao_Fiscal = new ui::TsiLang(
@@ -192,6 +200,23 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
 TF_Classificacao_Fiscal::~TF_Classificacao_Fiscal()
 {
     if (F_Classificacao_Fiscal == this) F_Classificacao_Fiscal = nullptr;
+    delete F_Classificacao_Fiscal_Detalhe;
+}
+
+void TF_Classificacao_Fiscal::B_NovoClick(QObject*) { F_Classificacao_Fiscal_Detalhe->NovoRegistro(Q_Classificacao_Fiscal); }
+
+void TF_Classificacao_Fiscal::B_AlteraClick(QObject* Sender)
+{
+    TF_EntryGrid2::B_AlteraClick(Sender);
+    F_Classificacao_Fiscal_Detalhe->AlteraRegistro(Q_Classificacao_Fiscal);
+}
+
+void TF_Classificacao_Fiscal::DBGrid1DblClick(QObject*) { F_Classificacao_Fiscal_Detalhe->AlteraRegistro(Q_Classificacao_Fiscal); }
+
+void TF_Classificacao_Fiscal::B_ExcluiClick(QObject* Sender)
+{
+    TF_EntryGrid2::B_ExcluiClick(Sender);
+    F_Classificacao_Fiscal_Detalhe->ExcluiRegistro(Q_Classificacao_Fiscal);
 }
 
 void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterOpen(db::TQuery& DataSet)
@@ -213,31 +238,71 @@ void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterInsert(db::TQuery& Data
 
 void TF_Classificacao_Fiscal::Q_Classificacao_FiscalBeforePost(db::TQuery& DataSet)
 {
+    TF_Classificacao_Fiscal_Detalhe* detalhe = F_Classificacao_Fiscal_Detalhe;
+    for (db::TQuery* variacoes : {detalhe->Q_IPI_CFOP, detalhe->Q_CFOP_PIS_COFINS, detalhe->Q_CFOP_PIS_COFINS_FISICA})
+        if (variacoes->State() == db::TDataSetState::Insert || variacoes->State() == db::TDataSetState::Edit) variacoes->Post();
+    if (detalhe->DBNumEdit1->Value() == 0) DataSet.FieldByName(QStringLiteral("ALIQUOTA_IPI")).SetAsFloat(0);
+
     db::TField& ncm = DataSet.FieldByName(QStringLiteral("CODIGO_NCM"));
-    if (ncm.IsNull()) refuse(QStringLiteral("Por favor informe o código NCM da Classificação Fiscal!"));
+    if (ncm.IsNull())
+        refuse(Traduzido(QStringLiteral("Por favor informe o código NCM da Classificação Fiscal!"),
+                         QStringLiteral("¡Por favor informe el código NCM de la Clasificación Fiscal!"),
+                         QStringLiteral("Please enter the NCM code of the tax classification!")));
     const qsizetype ncmDigits = ApenasDigitos(ncm.AsString()).size();
-    if (ncmDigits != 8 && ncmDigits != 2) refuse(QStringLiteral("Código NCM inválido, é necessário informar 8 ou 2 digitos!"));
+    if (ncmDigits != 8 && ncmDigits != 2)
+        refuse(Traduzido(QStringLiteral("Código NCM inválido, é necessário informar 8 ou 2 digitos!"),
+                         QStringLiteral("¡Código NCM inválido, es necesario informar 8 o 2 dígitos!"),
+                         QStringLiteral("Invalid NCM code: it must have 8 or 2 digits!")));
 
     db::TField& cest = DataSet.FieldByName(QStringLiteral("CODIGO_CEST"));
     if (!cest.AsString().isEmpty() && ApenasDigitos(cest.AsString()).size() != 7)
-        refuse(QStringLiteral("Código CEST inválido, é necessário informar 7 digitos!"));
+        refuse(Traduzido(QStringLiteral("Código CEST inválido, é necessário informar 7 digitos!"),
+                         QStringLiteral("¡Código CEST inválido, es necesario informar 7 dígitos!"),
+                         QStringLiteral("Invalid CEST code: it must have 7 digits!")));
+
+    // A situation that requires a revenue nature not taxed must have one, on each side.
+    const auto exigeNatureza = [&](const char* situacao, const char* natureza, ui::TDBEdit* edit) {
+        if (detalhe->obrigaNaturezaReceitaNTributada(DataSet.FieldByName(QString::fromLatin1(situacao)).AsString()) != QLatin1String("O")) return;
+        if (!DataSet.FieldByName(QString::fromLatin1(natureza)).AsString().isEmpty()) return;
+        ui::MessageDlg(detalhe->MensagemErroNaturezaReceita, ui::mtWarning, ui::mbOK);
+        if (edit->isVisible() && edit->isEnabled()) edit->setFocus();
+        ui::Abort();
+    };
+    exigeNatureza("CODIGO_SITUACAO_PIS_COFINS", "CODIGO_NATUREZA_RECEITA", detalhe->DBEdtNatuReceNT);
+    exigeNatureza("CODIGO_SITUACAO_PC_FISICA", "CODIGO_NATUREZA_RECEITA_FISICA", detalhe->DBEdtNatuReceNTFisica);
 
     DataSet.FieldByName(QStringLiteral("DESCRICAO_REDUZIDA")).SetAsString(DataSet.FieldByName(QStringLiteral("DESCRICAO")).AsString().left(255));
 
-    db::TField& natureza = DataSet.FieldByName(QStringLiteral("ID_NATUREZA_RECEITA_PIS_COFINS"));
-    if (!natureza.IsNull() &&
-        situacaoDaNatureza(natureza.AsVariant()) != DataSet.FieldByName(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString())
-        refuse(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de PIS/COFINS "
-                              "informada. Por favor Verifique"));
-
-    db::TField& naturezaFisica = DataSet.FieldByName(QStringLiteral("ID_NATUREZA_RECEITA_PC_FISICA"));
-    if (!naturezaFisica.IsNull() &&
-        situacaoDaNatureza(naturezaFisica.AsVariant()) != DataSet.FieldByName(QStringLiteral("CODIGO_SITUACAO_PC_FISICA")).AsString())
-        refuse(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de "
-                              "PIS/COFINS(Consumidor Final/Pessoa Física) informada. Por favor Verifique"));
+    // A revenue nature must belong to its side's situation; the editor is left on that side's nature.
+    const auto naturezaDaSituacao = [&](const char* natureza, const char* situacao, bool fisica, const QString& mensagem) {
+        db::TField& id = DataSet.FieldByName(QString::fromLatin1(natureza));
+        if (id.IsNull() || situacaoDaNatureza(id.AsVariant()) == DataSet.FieldByName(QString::fromLatin1(situacao)).AsString()) return;
+        ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
+        detalhe->pgcImpostos->setCurrentIndex(1);
+        if (fisica) detalhe->pgcPisCofins->setCurrentWidget(detalhe->tbsPessoaFisica);
+        ui::TDBEdit* edit = fisica ? detalhe->DBEdtNatuReceNTFisica : detalhe->DBEdtNatuReceNT;
+        if (edit->isVisible() && edit->isEnabled()) edit->setFocus();
+        ui::Abort();
+    };
+    naturezaDaSituacao("ID_NATUREZA_RECEITA_PIS_COFINS", "CODIGO_SITUACAO_PIS_COFINS", false,
+                       Traduzido(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de "
+                                                "PIS/COFINS informada. Por favor Verifique"),
+                                 QStringLiteral("ATENCIÓN: El código de Naturaleza de Ingreso No Tributado no pertenece a la Situación Tributaria "
+                                                "de PIS/COFINS informada. Por favor verifique"),
+                                 QStringLiteral("WARNING: The nature of non-taxed revenue does not belong to the PIS/COFINS tax situation "
+                                                "given. Please check")));
+    naturezaDaSituacao("ID_NATUREZA_RECEITA_PC_FISICA", "CODIGO_SITUACAO_PC_FISICA", true,
+                       Traduzido(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de "
+                                                "PIS/COFINS(Consumidor Final/Pessoa Física) informada. Por favor Verifique"),
+                                 QStringLiteral("ATENCIÓN: El código de Naturaleza de Ingreso No Tributado no pertenece a la Situación Tributaria "
+                                                "de PIS/COFINS(Consumidor Final/Persona Física) informada. Por favor verifique"),
+                                 QStringLiteral("WARNING: The nature of non-taxed revenue does not belong to the PIS/COFINS (final "
+                                                "consumer/natural person) tax situation given. Please check")));
 
     const db::TField& inicio = DataSet.FieldByName(QStringLiteral("INICIO_VIGENCIA"));
     const db::TField& fim = DataSet.FieldByName(QStringLiteral("FIM_VIGENCIA"));
     if (!inicio.IsNull() && !fim.IsNull() && fim.AsDateTime() < inicio.AsDateTime())
-        refuse(QStringLiteral("ATENÇÃO: Data de vigência inicial maior que a data de vigência final. Por favor Verifique"));
+        refuse(Traduzido(QStringLiteral("ATENÇÃO: Data de vigência inicial maior que a data de vigência final. Por favor Verifique"),
+                         QStringLiteral("ATENCIÓN: Fecha de vigencia inicial mayor que la fecha de vigencia final. Por favor verifique"),
+                         QStringLiteral("WARNING: The start of validity is after its end. Please check")));
 }

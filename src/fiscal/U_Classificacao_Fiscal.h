@@ -11,6 +11,7 @@ class TUpdateSQL;
 namespace ui {
 class TsiLang;
 }
+class TF_Classificacao_Fiscal_Detalhe;
 
 class TF_Classificacao_Fiscal : public TF_EntryGrid2 {
     Q_OBJECT
@@ -27,6 +28,13 @@ public:
     ui::TToolButton* btnNCM;
     ui::TToolButton* ToolButton3;
     ui::TsiLang* siLang_F_Classificacao_Fiscal;
+    // The editor of the list's current row; it lives as long as the list.
+    TF_Classificacao_Fiscal_Detalhe* F_Classificacao_Fiscal_Detalhe;
+
+    void B_NovoClick(QObject* Sender);
+    void B_AlteraClick(QObject* Sender) override;
+    void B_ExcluiClick(QObject* Sender) override;
+    void DBGrid1DblClick(QObject* Sender);
 
     void Q_Classificacao_FiscalAfterInsert(db::TQuery& DataSet);
     void Q_Classificacao_FiscalBeforePost(db::TQuery& DataSet);

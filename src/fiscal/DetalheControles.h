@@ -1,0 +1,81 @@
+#pragma once
+// The pieces the classification editors are made of (labels, bound edits, grids with their side
+// buttons, lookup buttons) and the small steps their handlers share.
+#include "ui/forms/Types.h"
+#include "ui/grid/TColumn.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QTabWidget;
+class QWidget;
+
+namespace db {
+class TDataSource;
+class TQuery;
+}  // namespace db
+namespace ui {
+class TDBEdit;
+class TDBGrid;
+class TDBNumEdit;
+class TDBText;
+class TForm;
+class TPopupMenu;
+class TSpeedButton;
+}  // namespace ui
+
+namespace Detalhe {
+
+// --- building the screen ------------------------------------------------------------------------
+QWidget* Pagina(QTabWidget* pages, const QString& name, const QString& caption);
+QLabel* Rotulo(QWidget* parent, const QString& name, const QString& caption);
+ui::TDBEdit* Edicao(QWidget* parent, const QString& name, db::TDataSource* source, const QString& field);
+ui::TDBText* TextoDoCampo(QWidget* parent, const QString& name, db::TDataSource* source, const QString& field);
+// A description beside a code: bold navy.
+void Destaca(QWidget* text);
+ui::TDBNumEdit* Numero(QWidget* parent, const QString& name, db::TDataSource* source, const QString& field, int decimals);
+ui::TDBGrid* Grade(QWidget* parent, const QString& name, db::TDataSource* source, const std::vector<ui::TColumn>& columns);
+// A small flat button beside a code edit that opens its search.
+ui::TSpeedButton* BotaoPesquisa(QWidget* parent, const QString& name);
+// A button right of a grid: glyph and hint.
+ui::TSpeedButton* BotaoLateral(QWidget* parent, const QString& name, const QString& hint);
+// Lays out a group: the grid, and its buttons in a column on the right.
+void ComBotoes(QGroupBox* group, ui::TDBGrid* grid, std::initializer_list<ui::TSpeedButton*> buttons);
+// Widgets side by side; with `stretch` the row ends in free space.
+QBoxLayout* Linha(std::initializer_list<QWidget*> widgets, bool stretch = false);
+// A menu of "&Adiciona" (Ins), "&Modifica" (Alt+Enter) and "&Exclui" (Ctrl+Del) acting on three buttons.
+ui::TPopupMenu* MenuDeBotoes(ui::TForm* form, const QString& name, std::initializer_list<ui::TSpeedButton*> buttons,
+                             const QStringList& itemNames = {});
+// A menu item's action: clicks the button, only when it is enabled.
+ui::TNotifyEvent ClicaSeHabilitado(ui::TSpeedButton* button);
+// A key handler of a code edit: F3 clicks its search button.
+ui::TKeyEvent TeclaF3(ui::TSpeedButton* button);
+// Enables an edit with the window's colour or disables it with the menu's.
+void Habilita(QWidget* edit, bool enabled);
+// A control the focus may go to now.
+bool PodeFocar(const QWidget* control);
+
+// --- steps of the handlers ----------------------------------------------------------------------
+// Writes a field of the source's record when it is being edited and the value differs; a record
+// only shown is left as it is.
+void Escreve(db::TDataSource* source, const QString& field, const QVariant& value);
+// Text as a string literal of a statement: in single quotes, inner quotes doubled.
+QString Literal(const QString& text);
+// A number as a statement writes it ("12", "1.5").
+QString TextoDeNumero(double value);
+// Keys a code edit takes: digits, the full stop, backspace and Enter.
+bool SoNumeroEPonto(QChar key);
+// Writes a change of a dependent row to the database at once: `change` edits the dataset, then its
+// cached updates are applied and `onApplied` runs, in the connection's transaction (started when
+// none is open) and committed. On failure the transaction is rolled back, the cached change
+// discarded and the error raised again.
+void GravaNaHora(db::TQuery* dataset, const std::function<void()>& change, const std::function<void()>& onApplied);
+
+}  // namespace Detalhe

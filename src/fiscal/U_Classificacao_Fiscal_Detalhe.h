@@ -1,0 +1,246 @@
+#pragma once
+// The classification editor ("Detalhes Classificação Fiscal - Tabela TIPI"): the header data, the IPI
+// treatment with its variations by CFOP and the customers with IPI suspension, the PIS/COFINS
+// treatment of legal entities and of final consumers, the FCP rates by state, the IBGE data and the
+// DIFAL rule of one classification. It has no dataset of its own for the classification: its
+// controls are bound to the list's data source and it edits the list's current row.
+#include "forms/C_DetailGrid2.h"
+
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QTabWidget;
+class TF_Classificacao_Fiscal;
+
+namespace db {
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+}  // namespace db
+namespace ui {
+class TDBCheckBox;
+class TDBDateEdit;
+class TDBEdit;
+class TDBGrid;
+class TDBLookupComboBox;
+class TDBMemo;
+class TDBNumEdit;
+class TDBRadioGroup;
+class TDBText;
+class TSpeedButton;
+class TsiLang;
+}  // namespace ui
+
+// The zero-rate flag of the IPI situation looked up last, by this editor or by the IPI-by-CFOP
+// editor: 1 means taxed at zero rate.
+extern int TributadoAliquotaZero;
+
+class TF_Classificacao_Fiscal_Detalhe : public TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    // The list whose data source the controls are bound to and whose query the editor edits.
+    explicit TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner);
+    ~TF_Classificacao_Fiscal_Detalhe() override;
+
+    // --- header ---------------------------------------------------------------------------------
+    QWidget* Panel4;
+    ui::TDBText* DBText1;
+    ui::TDBEdit* DBEdit2;
+    ui::TDBMemo* DBMemo1;
+    ui::TDBEdit* DBEdit3;
+    ui::TDBEdit* DBEdit1;
+    ui::TSpeedButton* btnCest;
+    ui::TDBLookupComboBox* Combo_Utrib;
+    ui::TDBDateEdit* DBDT_InicioVigencia;
+    ui::TDBDateEdit* DBDT_FimVigencia;
+    db::TQuery* Q_Utrib;
+    db::TDataSource* DS_Utrib;
+
+    QTabWidget* pgcImpostos;
+    QWidget* TSIpi;
+    QWidget* TSPisCofins;
+    QWidget* TabSheet1;
+    QWidget* TSIBGE;
+    QWidget* TbS_DIFAL;
+
+    // --- IPI ------------------------------------------------------------------------------------
+    QGroupBox* GroupBox2;
+    ui::TDBEdit* dbEdtSituacaoTrib;
+    ui::TSpeedButton* b_situacaoIpi;
+    ui::TDBText* dbtSituacaoTrib;
+    ui::TDBRadioGroup* cxDBRadioGroup1;
+    QLabel* Label6;
+    ui::TDBNumEdit* DBNumEdit1;
+    QLabel* Label7;
+    QGroupBox* GroupBox1;
+    ui::TDBGrid* grdVariacoes;
+    ui::TSpeedButton* B_NovoIPI;
+    ui::TSpeedButton* B_ModificaIPI;
+    ui::TSpeedButton* B_ExcluiIPI;
+    QGroupBox* GroupBox3;
+    ui::TDBGrid* DBGrid1;
+    ui::TSpeedButton* b_NovoCliente;
+    ui::TSpeedButton* B_ExcluiCliente;
+    ui::TPopupMenu* ppmSuspensaoIpi;
+    ui::TMenuItem* MenuItem1;
+    ui::TMenuItem* MenuItem3;
+
+    // --- PIS/COFINS -----------------------------------------------------------------------------
+    QTabWidget* pgcPisCofins;
+    QWidget* tbsPessoaJuridica;
+    QWidget* tbsPessoaFisica;
+    QWidget* tbsClientes;
+    QWidget* tbsApuracaoPisCofins;
+
+    QWidget* pblPessoaJuridicaGeral;
+    ui::TDBEdit* DBEdtSituacaoTribPISCOFINS;
+    ui::TSpeedButton* BSituacaoTribPISCOFINS;
+    ui::TDBText* DBTDescricaoSituacaoPisCofins;
+    ui::TDBNumEdit* DBNumEdit3;
+    ui::TDBNumEdit* DBNumEdit4;
+    ui::TDBEdit* DBEdtNatuReceNT;
+    ui::TSpeedButton* B_NatuReceNT;
+    ui::TDBText* DBTDescNatuReceNT;
+    ui::TDBEdit* dbeObservacaoPisCofins;
+    ui::TSpeedButton* btnObservacaoPisCofins;
+    ui::TDBText* dbtObservacaoPisCofins;
+    QGroupBox* GroupBox4;
+    ui::TDBGrid* DBGrid2;
+    ui::TSpeedButton* BInserirPisCofinsCfop;
+    ui::TSpeedButton* BEditPisCofinsCfop;
+    ui::TSpeedButton* BExcluirPisCofinsCfop;
+    ui::TPopupMenu* ppmVariacaoPisCofins;
+    ui::TMenuItem* MenuItem4;
+    ui::TMenuItem* MenuItem5;
+    ui::TMenuItem* MenuItem6;
+
+    QWidget* pnlConsumidorFinalGeral;
+    ui::TDBEdit* DBEdtSituacaoTribPISCOFINSFisica;
+    ui::TSpeedButton* btnPesquisaPisCofinsFisica;
+    ui::TDBText* DBTDescricaoSituacaoPisCofinsFisica;
+    ui::TDBNumEdit* DBEAliquotaPisFisica;
+    ui::TDBNumEdit* DBEAliquotaCofinsFisica;
+    ui::TDBEdit* DBEdtNatuReceNTFisica;
+    ui::TSpeedButton* btnPesquisaNaturezaReceitaFisica;
+    ui::TDBText* DBTDescNatuReceNTFisica;
+    ui::TDBEdit* dbeObservacaoPCFisica;
+    ui::TSpeedButton* btnObservacaoPCFisica;
+    ui::TDBText* dbtObservacaoPCFisica;
+    QGroupBox* GroupBox6;
+    ui::TDBGrid* dbgPisCofinsFisica;
+    ui::TSpeedButton* btnIncluirCfopFisica;
+    ui::TSpeedButton* btnAlteraCfopFisica;
+    ui::TSpeedButton* btnExcluirCfopFisica;
+    // The natural-person grid's own menu: its items act on the natural-person buttons.
+    ui::TPopupMenu* ppmVariacaoPisCofinsFisica;
+
+    QGroupBox* gbVariacaoClientes;
+    ui::TDBGrid* dbgVariacaoCliente;
+    ui::TSpeedButton* btnIncluiVariacaoCliente;
+    ui::TSpeedButton* btnAlteraVariacaoCliente;
+    ui::TSpeedButton* btnExcluiVariacaoCliente;
+    ui::TPopupMenu* ppVariacaoClientes;
+    ui::TMenuItem* MenuItem2;
+    ui::TMenuItem* MenuItem7;
+    ui::TMenuItem* MenuItem8;
+
+    ui::TDBCheckBox* cbxMetodoA;
+    ui::TDBCheckBox* cbxMetodoB;
+    ui::TDBCheckBox* cbxMetodoC;
+
+    // --- FCP, IBGE, DIFAL -----------------------------------------------------------------------
+    QGroupBox* GroupBox7;
+    ui::TDBGrid* dbgFundoCombatePobreza;
+    ui::TSpeedButton* btnIncluirFundoCombatePobreza;
+    ui::TSpeedButton* btnAlteraFundoCombatePobreza;
+    ui::TSpeedButton* btnExcluiFundoCombatePobreza;
+    // The FCP tab's own menu: its items act on the FCP buttons.
+    ui::TPopupMenu* ppmFundoCombatePobreza;
+    ui::TDBEdit* dbCodigoIBGE;
+    ui::TDBEdit* dbDescricaoIBGE;
+    ui::TDBEdit* dbMedUndIBGE;
+    ui::TDBRadioGroup* RdG_FormaCalculoDifal;
+    ui::TDBCheckBox* CkB_PossuiExcecaoDIFAL;
+
+    // --- dependent rows -------------------------------------------------------------------------
+    db::TQuery* Q_IPI_CFOP;
+    db::TDataSource* DS_IPI_CFOP;
+    db::TQuery* Q_ClienteSuspensao;
+    db::TDataSource* DS_ClienteSuspensao;
+    db::TUpdateSQL* Upd_ClienteSuspensao;
+    db::TQuery* Q_CFOP_PIS_COFINS;
+    db::TDataSource* DS_CFOP_PIS_COFINS;
+    db::TQuery* Q_CFOP_PIS_COFINS_FISICA;
+    db::TDataSource* ds_CFOP_PIS_COFINS_FISICA;
+    db::TQuery* Q_ClientePisCofins;
+    db::TDataSource* DS_ClientePisCofins;
+    db::TQuery* Q_FundoCombatePobreza;
+    db::TDataSource* DS_FundoCombatePobreza;
+
+    ui::TsiLang* siLang_F_Classificacao_Fiscal_Detalhe;
+
+    // The message the revenue-nature checks show; set by obrigaNaturezaReceitaNTributada.
+    QString MensagemErroNaturezaReceita;
+    // "O" when the PIS/COFINS output situation requires a revenue nature not taxed, else "N".
+    QString obrigaNaturezaReceitaNTributada(const QString& codigoSituacaoPisCofins);
+    // Enables the revenue nature fields of a side ("J" legal entity, "F" natural person, "T" both)
+    // where its situation requires one; elsewhere disables them and clears the nature.
+    void desabilitaCampos(const QString& vTipo);
+    void habilitaFormaCalculoDifal(bool habilita);
+
+    // Handlers of the header, the IPI, FCP and DIFAL tabs.
+    void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender, ui::TCloseAction& Action);
+    void b_situacaoIpiClick(QObject* Sender);
+    void dbEdtSituacaoTribExit(QObject* Sender);
+    void cxDBRadioGroup1PropertiesChange(QObject* Sender);
+    void b_NovoClienteClick(QObject* Sender);
+    void Q_ClienteSuspensaoAfterInsert(db::TQuery& DataSet);
+    void B_ExcluiClienteClick(QObject* Sender);
+    void btnCestClick(QObject* Sender);
+    void DBEdit3KeyPress(QObject* Sender, QChar& Key);
+    void DBEdit1KeyPress(QObject* Sender, QChar& Key);
+    void CkB_PossuiExcecaoDIFALClick(QObject* Sender);
+
+    // Handlers of the PIS/COFINS tab.
+    void BSituacaoTribPISCOFINSClick(QObject* Sender);
+    void btnPesquisaPisCofinsFisicaClick(QObject* Sender);
+    void DBEdtSituacaoTribPISCOFINSExit(QObject* Sender);
+    void DBEdtSituacaoTribPISCOFINSFisicaExit(QObject* Sender);
+    void B_NatuReceNTClick(QObject* Sender);
+    void btnPesquisaNaturezaReceitaFisicaClick(QObject* Sender);
+    void DBEdtNatuReceNTExit(QObject* Sender);
+    void DBEdtNatuReceNTFisicaExit(QObject* Sender);
+    void btnObservacaoPisCofinsClick(QObject* Sender);
+    void btnObservacaoPCFisicaClick(QObject* Sender);
+    void dbeObservacaoPisCofinsExit(QObject* Sender);
+    void dbeObservacaoPCFisicaExit(QObject* Sender);
+
+    // The editor is showing a row it may not change.
+    bool SomenteVisualiza() const { return NO_Update; }
+
+private:
+    struct Lado;   // one side of the PIS/COFINS treatment: legal entity or natural person
+    void criaCabecalho(QWidget* area);
+    void criaAbaIpi();
+    void criaAbaPisCofins();
+    QWidget* criaLadoPisCofins(Lado& lado, bool fisica);
+    void criaAbasFcpIbgeDifal();
+    void criaDatasets();
+    void criaTraducao();
+    // Saves the classification before a dependent row is added or changed, unless view only.
+    void gravaAntesDeDependente();
+    void situacaoPisCofins(Lado& lado);
+    void pesquisaSituacaoPisCofins(Lado& lado);
+    void pesquisaNatureza(Lado& lado);
+    void naturezaReceita(Lado& lado);
+    void pesquisaObservacao(Lado& lado);
+    void observacao(Lado& lado);
+    void desabilitaLado(Lado& lado);
+
+    TF_Classificacao_Fiscal* lista_;
+    db::TDataSource* fonte_;   // the list's DS_Classificacao_Fiscal
+    std::unique_ptr<Lado> juridica_;
+    std::unique_ptr<Lado> fisica_;
+};

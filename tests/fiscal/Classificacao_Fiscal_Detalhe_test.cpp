@@ -1,0 +1,496 @@
+// The classification editor driven as a clerk drives it: from the list's buttons, typing into its
+// fields, leaving them, searching, saving and answering its questions; then the database.
+#include "PluginFixture.h"
+
+#include "fiscal/U_Classificacao_Fiscal.h"
+#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "host/RotinasBanco.h"
+#include "search/C_PesquisaGlobal2.h"
+#include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBMemo.h"
+#include "ui/controls/TDBNumEdit.h"
+#include "ui/controls/TDBRadioGroup.h"
+#include "ui/controls/TDBText.h"
+#include "ui/forms/TSpeedButton.h"
+#include "ui/forms/TToolButton.h"
+#include "ui/grid/TDBGrid.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class Editor : public PluginTest {
+protected:
+    Editor()
+    {
+        for (const char* sql : {
+                 "insert into kelba_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, codigo_tipo_tributacao, tributado_aliquota_zero)"
+                 " values ('50', 'Saída tributada', 1, 0)",
+                 "insert into kelba_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, codigo_tipo_tributacao, tributado_aliquota_zero)"
+                 " values ('51', 'Saída isenta', 2, 0)",
+                 "insert into kelba_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, codigo_tipo_tributacao, tributado_aliquota_zero)"
+                 " values ('52', 'Tipo livre', null, 0)",
+                 "insert into kelba_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, codigo_tipo_tributacao, tributado_aliquota_zero)"
+                 " values ('53', 'Tributada alíquota zero', 1, 1)",
+                 "insert into kelba_fis.situacao_tributaria_pis_cofins values ('01', 'Tributável', 1, 0, 'S')",
+                 "insert into kelba_fis.situacao_tributaria_pis_cofins values ('06', 'Alíquota zero', 1, 1, 'S')",
+                 "insert into kelba_fis.situacao_tributaria_pis_cofins values ('07', 'Isenta', 2, 0, 'S')",
+                 "insert into kelba_fis.situacao_tributaria_pis_cofins values ('70', 'Entrada isenta', 2, 0, 'E')",
+                 "insert into kelba_fis.natureza_receita_pis_cofins values (10, '101', 'Natureza da 06', null, '06')",
+                 "insert into kelba_fis.natureza_receita_pis_cofins values (11, '201', 'Natureza da 07', null, '07')",
+                 "insert into kelba_fis.observacao_pis_cofins values (1, 'Observação um')",
+                 "insert into kelba_fin.cliente (codigo_cliente, razao_social) values (1, 'Haras Boa Vista')",
+                 "insert into kelba_fin.cliente (codigo_cliente, razao_social) values (2, 'Cocheira O''Neil')",
+                 "insert into kelba_fis.cest values (1, '0100100', 'Cavalos exatos', null)",
+                 "insert into kelba_fis.cest values (2, '0100200', 'Animais do capítulo', null)",
+                 "insert into kelba_fis.cest values (3, '0900900', 'Outra coisa', null)",
+                 "insert into kelba_fis.cest_ncm_permitido values (1, '0101.21.00', 0)",
+                 "insert into kelba_fis.cest_ncm_permitido values (2, '0101', 1)",
+                 "insert into kelba_fis.cest_ncm_permitido values (3, '0901.11.00', 0)",
+                 "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm,"
+                 " codigo_situacao_ipi, codigo_tipo_tributacao, aliquota_ipi, codigo_situacao_pis_cofins, aliquota_pis, aliquota_cofins)"
+                 " values (901, 'Cavalos reprodutores', 100, '0101.21.00', '50', 1, 5, '01', 1.65, 7.6)",
+                 "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm)"
+                 " values (902, 'Café', 200, '09011100')",
+                 "insert into kelba_mat.material (codigo_material, nome, id_classificacao_fiscal) values ('M1', 'Café em grão', 902)"})
+            exec(sql);
+        exec("BEGIN kelba.pkg_kelba.set_usuario('MARIA'); kelba.pkg_kelba.set_tela('F_CLASSIFICACAO_FISCAL'); END;");
+        ui::Application().OnException = [this](const std::exception& e) { errors << ui::ExceptionMessage(e); };
+        F_PesquisaGlobal2 = new TF_PesquisaGlobal2(nullptr);
+        lista = std::make_unique<TF_Classificacao_Fiscal>(nullptr);
+        editor = lista->F_Classificacao_Fiscal_Detalhe;
+    }
+    ~Editor() override
+    {
+        lista.reset();
+        delete F_PesquisaGlobal2;
+        F_PesquisaGlobal2 = nullptr;
+    }
+
+    void show()
+    {
+        lista->Show();
+        QApplication::setActiveWindow(lista.get());
+    }
+
+    // Opens a modal window with `open` and runs `steps` in it once it is up, each step after the
+    // window has handled the one before (a step that closes the window is answered by the window's
+    // closing step before the next runs). Whatever the steps leave open is cancelled afterwards, so
+    // that a failing test never hangs.
+    struct Steps : std::enable_shared_from_this<Steps> {
+        ui::TForm* window;
+        std::deque<std::function<void()>> queue;
+        bool started = false;
+        bool finished = false;   // the display ended; a later one of the same window is not ours
+        void run()
+        {
+            if (finished) return;
+            if (!window->isVisible()) {
+                if (!started) QTimer::singleShot(5, [self = shared_from_this()] { self->run(); });
+                return;   // closed by a step
+            }
+            started = true;
+            if (queue.empty()) {
+                if (auto* detail = dynamic_cast<TF_DetailGrid2*>(window); detail && detail->MainTable) detail->MainTable->Cancel();
+                window->SetModalResult(ui::mrCancel);
+                return;
+            }
+            std::function<void()> step = std::move(queue.front());
+            queue.pop_front();
+            QApplication::setActiveWindow(window);
+            step();
+            QTimer::singleShot(0, [self = shared_from_this()] { self->run(); });
+        }
+    };
+    void inModal(ui::TForm* window, const std::function<void()>& open, std::initializer_list<std::function<void()>> steps)
+    {
+        auto runner = std::make_shared<Steps>();
+        runner->window = window;
+        runner->queue.assign(steps.begin(), steps.end());
+        QTimer::singleShot(0, [runner] { runner->run(); });
+        open();
+        runner->finished = true;
+    }
+    void inEditor(const std::function<void()>& open, std::initializer_list<std::function<void()>> steps) { inModal(editor, open, steps); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // Types into a control as a user does: focus, keys.
+    static void type(QWidget* control, const QString& text)
+    {
+        control->setFocus();
+        settle();
+        if (auto* line = qobject_cast<QLineEdit*>(control)) line->selectAll();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) memo->selectAll();
+        QTest::keyClicks(control, text);
+    }
+    // Leaves the focused control for another one, so that its exit step runs.
+    static void leaveTo(QWidget* next)
+    {
+        next->setFocus();
+        settle();
+    }
+    static void click(ui::TSpeedButton* button)
+    {
+        button->click();
+        settle();
+    }
+
+    // The columns of the first row a statement returns, as the screens write them, joined by "|".
+    QString row(const QString& sql)
+    {
+        db::TQuery q;
+        q.SQL().SetText(sql);
+        q.Open();
+        QStringList values;
+        for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields(i).AsString();
+        return values.join('|');
+    }
+    QVariant field(const char* name) const { return lista->Q_Classificacao_Fiscal->FieldByName(name).AsVariant(); }
+    void locate(int id) { ASSERT_TRUE(lista->Q_Classificacao_Fiscal->Locate({"ID_CLASSIFICACAO_FISCAL"}, {id})); }
+    QStringList newDialogs(size_t before) const { return dialogs.texts().mid(qsizetype(before)); }
+
+    QStringList errors;
+    std::unique_ptr<TF_Classificacao_Fiscal> lista;
+    TF_Classificacao_Fiscal_Detalhe* editor = nullptr;
+};
+
+TEST_F(Editor, ANewClassificationTypedAndSavedIsInTheDatabase)
+{
+    show();
+    const double next = ProximaSequencia("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL") + 1;
+    inEditor([&] { lista->B_Novo->click(); }, {[&] {
+        EXPECT_EQ(editor->windowTitle(), "Detalhes Classificação Fiscal - Tabela TIPI");
+        EXPECT_EQ(editor->pgcImpostos->currentWidget(), editor->TSIpi);
+        type(editor->DBEdit2, "300");
+        type(editor->DBMemo1, "Eguas de raca");
+        type(editor->DBEdit3, "0101.29.00");
+        type(editor->dbEdtSituacaoTrib, "50");
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(editor->dbtSituacaoTrib->text(), "Saída tributada");
+        type(editor->DBNumEdit1, "10,5");
+        leaveTo(editor->DBEdit2);
+        click(editor->B_Grava);
+    }});
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(row(QString("select codigo_classificacao, descricao, codigo_ncm, codigo_situacao_ipi, codigo_tipo_tributacao, aliquota_ipi, "
+                          "forma_calculo_difal from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = %1").arg(next)),
+              "300|Eguas de raca|0101.29.00|50|1|10,5|U");
+    EXPECT_FALSE(database.InTransaction());
+}
+
+TEST_F(Editor, ChangingARowAndClosingAsksCancelKeepsTheEditorYesSaves)
+{
+    show();
+    locate(901);
+    inEditor([&] { lista->DBGrid1->OnDblClick(lista->DBGrid1); }, {[&] {
+        EXPECT_EQ(editor->DBEdit3->text(), "0101.21.00");
+        type(editor->DBMemo1, "Cavalos de corrida");
+        leaveTo(editor->DBEdit2);
+        dialogs.Answer(ui::mrCancel);
+        click(editor->B_Sair);
+    }, [&] {
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->DBMemo1->toPlainText(), "Cavalos de corrida");
+        EXPECT_EQ(editor->grdVariacoes->model()->rowCount(), 0);
+        dialogs.Answer(ui::mrYes);
+        click(editor->B_Sair);
+    }});
+    EXPECT_EQ(dialogs.texts(), QStringList({"Dados alterados. Deseja gravar o registro?", "Dados alterados. Deseja gravar o registro?"}));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(scalar("select descricao from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"), "Cavalos de corrida");
+}
+
+TEST_F(Editor, AUserWhoMayNotUpdateOnlyViews)
+{
+    hostdb::setPermission(*conn, "MARIA", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Update, true);
+    show();
+    EXPECT_EQ(lista->B_Altera->text(), "&Visualiza");
+    locate(901);
+    inEditor([&] { lista->B_Altera->click(); }, {[&] {
+        settle();
+        EXPECT_TRUE(editor->B_Sair->isEnabled());
+        for (ui::TSpeedButton* off : {editor->B_Grava, editor->B_Novo, editor->b_NovoCliente, editor->btnCest, editor->b_situacaoIpi})
+            EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+        EXPECT_TRUE(editor->DBGrid1->ReadOnly());
+        type(editor->DBMemo1, "Nao deve gravar");
+        leaveTo(editor->DBEdit2);
+        click(editor->B_Sair);   // asks nothing
+    }, [&] { ADD_FAILURE() << "still open"; }});
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(lista->Q_Classificacao_Fiscal->State(), db::TDataSetState::Browse);
+    EXPECT_EQ(scalar("select descricao from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"), "Cavalos reprodutores");
+}
+
+TEST_F(Editor, DeletingAsksFirstAndARefusedDeleteKeepsTheRow)
+{
+    show();
+    locate(901);
+    dialogs.Answer(ui::mrNo);
+    lista->B_Exclui->click();
+    settle();
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal"), "2");
+
+    dialogs.Answer(ui::mrYes);
+    lista->B_Exclui->click();
+    settle();
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"), "0");
+    EXPECT_EQ(errors, QStringList());
+
+    // Still used by a material: the database refuses, the error reaches the error window.
+    locate(902);
+    dialogs.Answer(ui::mrYes);
+    lista->B_Exclui->click();
+    settle();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 902"), "1");
+    EXPECT_EQ(field("ID_CLASSIFICACAO_FISCAL").toInt(), 902);
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_FALSE(lista->Q_Classificacao_Fiscal->UpdatesPending());
+}
+
+TEST_F(Editor, ADatabaseRefusalLeavesTheEditorOpenWithWhatWasTyped)
+{
+    show();
+    inEditor([&] { lista->B_Novo->click(); }, {[&] {
+        type(editor->DBEdit2, "100");   // the code of classification 901
+        type(editor->DBEdit3, "01012900");
+        type(editor->DBMemo1, "Duplicada");
+        leaveTo(editor->DBEdit2);
+        click(editor->B_Grava);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(database.InTransaction());
+        EXPECT_EQ(editor->DBMemo1->toPlainText(), "Duplicada");
+        EXPECT_EQ(field("CODIGO_NCM").toString(), "01012900");
+        EXPECT_EQ(lista->Q_Classificacao_Fiscal->State(), db::TDataSetState::Edit);   // with the new row's values
+        type(editor->DBEdit2, "101");
+        leaveTo(editor->DBEdit3);
+        click(editor->B_Grava);
+    }});
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(scalar("select descricao from kelba_fis.classificacao_fiscal where codigo_classificacao = 101"), "Duplicada");
+}
+
+// Each check of a classification about to be saved: its message, where it leaves the user, and
+// that correcting the field lets the save through.
+TEST_F(Editor, EachSaveCheckStopsWithItsMessageWhereTheFieldIs)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, QVariant>> wrong;
+        QString message;
+        int page;                  // -1: the page stays as it was
+        const char* subPage;       // of the PIS/COFINS page, or null
+        const char* focus;         // the control that gets the focus, or null
+        std::vector<std::pair<const char*, QVariant>> right;
+    };
+    const std::vector<Case> cases{
+        {"ncm empty", {{"CODIGO_NCM", QVariant()}}, "Por favor informe o código NCM da Classificação Fiscal!", -1, nullptr, nullptr,
+         {{"CODIGO_NCM", "01"}}},
+        {"ncm of 7 digits", {{"CODIGO_NCM", "0101.21.0"}}, "Código NCM inválido, é necessário informar 8 ou 2 digitos!", -1, nullptr, nullptr,
+         {{"CODIGO_NCM", "0101.21.00"}}},
+        {"cest of 6 digits", {{"CODIGO_CEST", "01.001.0"}}, "Código CEST inválido, é necessário informar 7 digitos!", -1, nullptr, nullptr,
+         {{"CODIGO_CEST", "01.001.00"}}},
+        {"nature required", {{"CODIGO_SITUACAO_PIS_COFINS", "07"}},
+         "Para Situação Tributária de PIS/Cofins de Saída \"Tributada com alíquota Zero\" ou \"Isenta\"  é obrigatório informar a Natureza "
+         "Receita Não Tributada!",
+         -1, nullptr, nullptr, {{"ID_NATUREZA_RECEITA_PIS_COFINS", 11}, {"CODIGO_NATUREZA_RECEITA", "201"}}},
+        {"nature of another situation", {{"CODIGO_SITUACAO_PIS_COFINS", "06"}, {"ID_NATUREZA_RECEITA_PIS_COFINS", 11}, {"CODIGO_NATUREZA_RECEITA", "201"}},
+         "ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de PIS/COFINS informada. Por favor Verifique",
+         1, "tbsPessoaJuridica", "DBEdtNatuReceNT", {{"ID_NATUREZA_RECEITA_PIS_COFINS", 10}, {"CODIGO_NATUREZA_RECEITA", "101"}}},
+        {"natural person's nature of another situation",
+         {{"CODIGO_SITUACAO_PC_FISICA", "07"}, {"ID_NATUREZA_RECEITA_PC_FISICA", 10}, {"CODIGO_NATUREZA_RECEITA_FISICA", "101"}},
+         "ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de PIS/COFINS(Consumidor Final/Pessoa Física) "
+         "informada. Por favor Verifique",
+         1, "tbsPessoaFisica", "DBEdtNatuReceNTFisica", {{"ID_NATUREZA_RECEITA_PC_FISICA", 11}, {"CODIGO_NATUREZA_RECEITA_FISICA", "201"}}},
+        {"validity ends before it starts", {{"INICIO_VIGENCIA", QDateTime(QDate(2026, 5, 2), {})}, {"FIM_VIGENCIA", QDateTime(QDate(2026, 5, 1), {})}},
+         "ATENÇÃO: Data de vigência inicial maior que a data de vigência final. Por favor Verifique", -1, nullptr, nullptr,
+         {{"FIM_VIGENCIA", QDateTime(QDate(2026, 5, 2), {})}}},
+    };
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        locate(901);
+        const size_t before = dialogs.shown().size();
+        inEditor([&] { lista->B_Altera->click(); }, {[&] {
+            db::TQuery& q = *lista->Q_Classificacao_Fiscal;
+            for (const auto& [name, value] : c.wrong) q.FieldByName(name).SetAsVariant(value);
+            editor->desabilitaCampos("T");   // as leaving the situation edits does
+            click(editor->B_Grava);
+            settle();
+            EXPECT_EQ(newDialogs(before), QStringList{c.message});
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(errors, QStringList());
+            if (c.page >= 0) {
+                EXPECT_EQ(editor->pgcImpostos->currentIndex(), c.page);
+            }
+            if (c.subPage) {
+                EXPECT_EQ(editor->pgcPisCofins->currentWidget()->objectName(), c.subPage);
+            }
+            if (c.focus) {
+                EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), c.focus);
+            }
+            for (const auto& [name, value] : c.right) q.FieldByName(name).SetAsVariant(value);
+            click(editor->B_Grava);
+        }});
+        EXPECT_EQ(newDialogs(before).size(), 1);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_FALSE(lista->Q_Classificacao_Fiscal->UpdatesPending());
+    }
+    EXPECT_EQ(row("select codigo_ncm, codigo_cest, id_natureza_receita_pis_cofins, id_natureza_receita_pc_fisica "
+                  "from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"),
+              "0101.21.00|01.001.00|10|11");
+}
+
+TEST_F(Editor, TheIpiSituationFixesTheTypeAndHidesAZeroRate)
+{
+    show();
+    locate(901);
+    inEditor([&] { lista->B_Altera->click(); }, {[&] {
+        EXPECT_TRUE(editor->DBNumEdit1->isVisible());
+        EXPECT_FALSE(editor->cxDBRadioGroup1->isEnabled());
+        type(editor->dbEdtSituacaoTrib, "51");   // exempt
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(editor->cxDBRadioGroup1->ItemIndex(), 1);
+        EXPECT_FALSE(editor->cxDBRadioGroup1->isEnabled());
+        EXPECT_FALSE(editor->DBNumEdit1->isVisible());
+        EXPECT_EQ(field("ALIQUOTA_IPI").toDouble(), 0);
+
+        type(editor->dbEdtSituacaoTrib, "52");   // the user chooses the type
+        leaveTo(editor->DBEdit2);
+        EXPECT_TRUE(editor->cxDBRadioGroup1->isEnabled());
+        EXPECT_EQ(field("DESCRICAO_SITUACAO_IPI").toString(), "Tipo livre");
+
+        type(editor->dbEdtSituacaoTrib, "53");   // taxed at zero rate
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(editor->cxDBRadioGroup1->ItemIndex(), 0);
+        EXPECT_FALSE(editor->DBNumEdit1->isVisible());
+        EXPECT_EQ(TributadoAliquotaZero, 1);
+
+        type(editor->dbEdtSituacaoTrib, "99");
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(dialogs.texts().value(0), "Situação Tributária não cadastrada!");
+        EXPECT_EQ(QApplication::focusWidget(), editor->dbEdtSituacaoTrib);
+    }});
+}
+
+TEST_F(Editor, ThePisCofinsSituationLocksTheRatesAndRulesTheNature)
+{
+    show();
+    locate(901);
+    inEditor([&] { lista->B_Altera->click(); }, {[&] {
+        editor->pgcImpostos->setCurrentWidget(editor->TSPisCofins);
+        settle();
+        EXPECT_EQ(editor->pgcPisCofins->currentWidget(), editor->tbsPessoaJuridica);
+        EXPECT_FALSE(editor->DBEdtNatuReceNT->isEnabled());   // '01' is taxed: no nature
+        EXPECT_EQ(editor->DBNumEdit3->Decimals(), 4);
+        EXPECT_EQ(editor->DBEAliquotaPisFisica->Decimals(), 2);
+
+        type(editor->DBEdtSituacaoTribPISCOFINS, "07");   // exempt
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(field("ALIQUOTA_PIS").toDouble(), 0);
+        EXPECT_EQ(field("ALIQUOTA_COFINS").toDouble(), 0);
+        EXPECT_FALSE(editor->DBNumEdit3->isEnabled());
+        EXPECT_TRUE(editor->DBEdtNatuReceNT->isEnabled());
+
+        type(editor->DBEdtNatuReceNT, "101");   // a nature of situation 06, not 07
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(dialogs.texts().value(0), "Natureza Receita Não Tributada Não Cadastrada!");
+        EXPECT_TRUE(field("ID_NATUREZA_RECEITA_PIS_COFINS").isNull());
+        type(editor->DBEdtNatuReceNT, "201");
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(field("ID_NATUREZA_RECEITA_PIS_COFINS").toInt(), 11);
+        EXPECT_EQ(editor->DBTDescNatuReceNT->text(), "Natureza da 07");
+
+        type(editor->DBEdtSituacaoTribPISCOFINS, "01");   // taxed again: the nature goes
+        leaveTo(editor->DBEdit2);
+        EXPECT_TRUE(editor->DBNumEdit3->isEnabled());
+        EXPECT_FALSE(editor->DBEdtNatuReceNT->isEnabled());
+        EXPECT_TRUE(field("ID_NATUREZA_RECEITA_PIS_COFINS").isNull());
+        EXPECT_TRUE(field("CODIGO_NATUREZA_RECEITA").isNull());
+
+        type(editor->DBEdtSituacaoTribPISCOFINS, "70");   // exempt, but of an input operation
+        leaveTo(editor->DBEdit2);
+        EXPECT_FALSE(editor->DBEdtNatuReceNT->isEnabled());
+
+        type(editor->dbeObservacaoPisCofins, "5");
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(dialogs.texts().mid(1), QStringList{"ATENÇÃO: Observação PIS/COFINS inválida!"});
+        EXPECT_TRUE(field("ID_OBSERVACAO_PIS_COFINS").isNull());
+        type(editor->dbeObservacaoPisCofins, "1");
+        leaveTo(editor->DBEdit2);
+        EXPECT_EQ(field("DESC_OBSERVACAO_PIS_COFINS").toString(), "Observação um");
+    }});
+}
+
+// The CEST search lists the codes allowed for the row's NCM, exact or by prefix, with or without
+// dots; the chosen code goes into the field.
+TEST_F(Editor, TheCestSearchOffersTheCodesOfTheNcm)
+{
+    show();
+    for (const char* ncm : {"0101.21.00", "01012100"}) {
+        SCOPED_TRACE(ncm);
+        locate(901);
+        int listed = -1;
+        inEditor([&] { lista->B_Altera->click(); }, {[&] {
+            lista->Q_Classificacao_Fiscal->FieldByName("CODIGO_NCM").SetAsString(ncm);
+            inModal(F_PesquisaGlobal2, [&] { click(editor->btnCest); }, {[&] {
+                listed = F_PesquisaGlobal2->Query->RecordCount();
+                click(F_PesquisaGlobal2->B_OK);
+            }});
+            EXPECT_EQ(field("CODIGO_CEST").toString(), "0100100");
+        }});
+        EXPECT_EQ(listed, 2);
+    }
+}
+
+TEST_F(Editor, SuspensionCustomersAreAddedFromTheSearchAndDeleted)
+{
+    show();
+    locate(901);
+    inEditor([&] { lista->B_Altera->click(); }, {[&] {
+        inModal(F_PesquisaGlobal2, [&] { click(editor->b_NovoCliente); }, {[&] {
+            F_PesquisaGlobal2->Word_Search->setFocus();
+            QTest::keyClicks(F_PesquisaGlobal2->Word_Search, "O'Neil");
+            QTest::keyClick(F_PesquisaGlobal2->Word_Search, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(F_PesquisaGlobal2->Query->RecordCount(), 1);
+            click(F_PesquisaGlobal2->B_OK);
+        }});
+        EXPECT_EQ(editor->Q_ClienteSuspensao->RecordCount(), 1);
+        EXPECT_EQ(editor->Q_ClienteSuspensao->FieldByName("RAZAO_SOCIAL").AsString(), "Cocheira O'Neil");
+        int offered = -1;
+        inModal(F_PesquisaGlobal2, [&] { click(editor->b_NovoCliente); }, {[&] { offered = F_PesquisaGlobal2->Query->RecordCount(); }});
+        EXPECT_EQ(offered, 1);   // the customer already listed is not offered again
+        dialogs.Answer(ui::mrYes);
+        click(editor->B_ExcluiCliente);
+        EXPECT_EQ(editor->Q_ClienteSuspensao->RecordCount(), 0);
+    }});
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fis_sem_ipi"), "0");
+    EXPECT_EQ(errors, QStringList());
+}
+
+TEST_F(Editor, DependentRowEditorsAreUnavailableNotInert)
+{
+    show();
+    locate(901);
+    inEditor([&] { lista->B_Altera->click(); }, {[&] {
+        for (ui::TSpeedButton* b : {editor->B_NovoIPI, editor->B_ModificaIPI, editor->B_ExcluiIPI, editor->BInserirPisCofinsCfop,
+                                    editor->btnIncluirCfopFisica, editor->btnIncluiVariacaoCliente, editor->btnIncluirFundoCombatePobreza})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(editor->b_NovoCliente->isEnabled());
+    }});
+}
+
+}  // namespace
