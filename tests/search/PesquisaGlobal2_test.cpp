@@ -96,6 +96,7 @@ TEST_F(PesquisaGlobal2, TypedTextIsOnlyEverAValue)
     for (const Case& c : cases) {
         QString found;
         whileOpen(dialog, [&] {
+            dialog.RadioIdentico->setChecked(true);   // the text reaches the statement as typed
             typeAndSearch(c.text);
             found = listed(dialog.Query);
             typeAndSearch("");   // after a marker's text inside the value, the next search still replaces it
