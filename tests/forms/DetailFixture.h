@@ -88,8 +88,9 @@ protected:
     QString current(const char* field) { return query.FieldByName(field).AsString(); }
 
     // A step of the user, run once the modal display (or the previous step and what it set off)
-    // has come back to waiting.
-    static void later(const std::function<void()>& step) { QTimer::singleShot(0, step); }
+    // has come back to waiting. A step still pending when the test ends (after a failure) is
+    // dropped with it.
+    void later(const std::function<void()>& step) { QTimer::singleShot(0, &steps, step); }
     // Clicks into the control and types over its text.
     static void type(QWidget* control, const QString& text)
     {
@@ -106,5 +107,6 @@ protected:
     db::TUpdateSQL update;
     db::TDataSource source;
     QStringList errors;   // what reached the application's error handler
+    QObject steps;
     int nextId = 4;
 };

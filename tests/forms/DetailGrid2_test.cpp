@@ -152,7 +152,7 @@ TEST_F(DetailGrid2, ClosingWithChangesAsksAndCancelKeepsTheFormWithTheValues)
         });
     });
     form.AlteraRegistro(&query);
-    EXPECT_EQ(dialogs.texts(), QStringList({kSaveQuestion, kSaveQuestion}));
+    ASSERT_EQ(dialogs.texts(), QStringList({kSaveQuestion, kSaveQuestion}));
     EXPECT_EQ(dialogs.shown()[0].buttons, ui::mbYesNoCancel);
     EXPECT_EQ(stored(1), "um");
     EXPECT_EQ(current("DESCRICAO"), "um");
@@ -284,7 +284,7 @@ TEST_F(DetailGrid2, ExcluiRegistroDeletesOnYesOnlyAndKeepsARowTheDatabaseRefuses
     EXPECT_EQ(commits, QList<bool>{true});
     EXPECT_EQ(query.RecordCount(), 2);
     EXPECT_FALSE(query.UpdatesPending());
-    EXPECT_EQ(dialogs.texts(), QStringList({kDeleteQuestion, kDeleteQuestion}));
+    ASSERT_EQ(dialogs.texts(), QStringList({kDeleteQuestion, kDeleteQuestion}));
     EXPECT_EQ(dialogs.shown()[0].buttons, ui::mbYesNo);
 
     ASSERT_TRUE(query.Locate({"ID"}, {3}));
@@ -367,8 +367,9 @@ TEST_F(DetailGrid2, TheTranslatorFollowsTheSessionLanguage)
             type(translated.DBEdit1, "alterada");
             translated.B_Sair->click();
         });
+        const qsizetype asked = dialogs.texts().size();
         translated.AlteraRegistro(&query);
-        EXPECT_EQ(dialogs.texts().last(), c.question);
+        EXPECT_EQ(dialogs.texts().mid(asked), QStringList{c.question});
     }
 }
 
