@@ -39,8 +39,7 @@ void TF_DetailGrid2::NovoRegistro(db::TQuery* MTable)
     RestauraObjetos();
     MainTable = MTable;
     SaveObjectsNow = false;
-    Novo();
-    MostraEditando();
+    EditaNaTela([this] { Novo(); });
 }
 
 void TF_DetailGrid2::Novo()

@@ -44,8 +44,7 @@ void TF_DetailGrid5::NovoRegistro(db::TQuery* MTable)
     LePermissoes();
     RestauraObjetos();
     SaveObjectsNow = false;
-    Novo();
-    MostraEditando();
+    EditaNaTela([this] { Novo(); });
 }
 
 void TF_DetailGrid5::Novo()

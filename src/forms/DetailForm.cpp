@@ -83,8 +83,7 @@ void TDetailForm::AlteraRegistro(db::TQuery* MTable)
     // next new record.
     if (!OnShow) OnShow = SavedObjects[0].OnShow;
     SaveObjectsNow = NO_Update;
-    Altera();
-    MostraEditando();
+    EditaNaTela([this] { Altera(); });
 }
 
 void TDetailForm::Altera()
@@ -97,13 +96,14 @@ void TDetailForm::Cancela()
     MainTable->CancelUpdates();
 }
 
-void TDetailForm::MostraEditando()
+void TDetailForm::EditaNaTela(const std::function<void()>& entra)
 {
     auto leaveNothingPending = [this] {
         if (MainTable && (MainTable->State() == db::TDataSetState::Insert || MainTable->State() == db::TDataSetState::Edit))
             MainTable->Cancel();
     };
     try {
+        entra();
         ShowModal();
     } catch (...) {
         leaveNothingPending();

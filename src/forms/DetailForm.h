@@ -84,8 +84,9 @@ protected:
     // connection's transaction, then commits and clears the cache. On failure rolls back, runs
     // `undo` and raises the error again.
     void AplicaNaTransacao(const std::function<void()>& change, bool deleting, const std::function<void()>& undo);
-    // Shows the form and, once it has closed (also on failure), leaves no insert or edit pending.
-    void MostraEditando();
+    // Puts MainTable in insert or edit state with `entra` and shows the form; once it has closed,
+    // and also when either step fails, leaves no insert or edit pending.
+    void EditaNaTela(const std::function<void()>& entra);
     // Writes what the user typed in the focused data-aware control to its field.
     void GravaTextoDigitado();
     // Takes the focus off `control` so that it writes what was typed (an error there stops the

@@ -74,6 +74,15 @@ TEST_F(DetailGrid2, NovoSavesTheRowAndStartsAnotherWithTheShowHandlerRunAgain)
     EXPECT_EQ(query.State(), db::TDataSetState::Browse);
 }
 
+TEST_F(DetailGrid2, ARowThatCannotEnterInsertStateIsNeitherShownNorLeftPending)
+{
+    query.AfterInsert = [](db::TQuery&) { throw db::EDatabaseError("Sequence KELBA_FIS.SQ_TESTE não existe!"); };
+    EXPECT_THROW(form.NovoRegistro(&query), db::EDatabaseError);
+    EXPECT_EQ(query.State(), db::TDataSetState::Browse);
+    EXPECT_EQ(form.shows, 0);
+    EXPECT_EQ(query.RecordCount(), 3);
+}
+
 TEST_F(DetailGrid2, ViewOnlyLeavesOnlyExitUntilTheNextNewRow)
 {
     deny(hostdb::Action::Update);

@@ -4,6 +4,9 @@
 #include "DetailFixture.h"
 
 #include "forms/C_DetailGrid5.h"
+#include "host/U_Datamodule_Library.h"
+#include "ui/forms/TToolButton.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 namespace {
 
@@ -142,6 +145,27 @@ TEST_F(DetailGrid5, ATitleClickOrdersTheGridsQueryReplacingTheLastOrdering)
     // A name is always one quoted name, whatever it holds.
     EXPECT_THROW(form.CliqueTitulo(form.DBGrid1, ui::TColumn{"ID\" DESC, \"X", "x"}), db::EDatabaseError);
     EXPECT_EQ(query.SQL().Lines(), base + QStringList{"ORDER BY \"ID\"\" DESC, \"\"X\""});
+}
+
+TEST_F(DetailGrid5, TheTranslatorCarriesThisBasesHintsAndQuestion)
+{
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    TF_Teste<TF_DetailGrid5> translated(&source);
+    DataModule_Library = nullptr;
+    ASSERT_NE(translated.siLang_F_DetailGrid5, nullptr);
+    ASSERT_NE(translated.Template_Separator1, nullptr);
+    ASSERT_NE(translated.Template_Separator2, nullptr);
+    module.siLangDispatcher_Main->SetActiveLanguage(2);
+    EXPECT_EQ(QStringList({translated.B_Novo->text(), translated.B_Grava->text(), translated.B_Sair->text()}),
+              QStringList({"&Nuevo", "&Graba", "&Salir"}));
+    EXPECT_EQ(QStringList({translated.B_Novo->toolTip(), translated.B_Grava->toolTip(), translated.B_Sair->toolTip()}),
+              QStringList({"Grabar e insertar un registro", "Grabar y cerrar la pantalla", "Cerrar la ventana"}));
+    dialogs.Answer(ui::mrNo);
+    translated.ExcluiRegistro(&query, true, ui::mrNone);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Desea borrar el registro?"});
+    module.siLangDispatcher_Main->SetActiveLanguage(1);
+    EXPECT_EQ(translated.B_Sair->toolTip(), "Fechar a janela");
 }
 
 }  // namespace
