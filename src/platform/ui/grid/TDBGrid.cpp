@@ -145,13 +145,17 @@ void TDBGrid::applyColumns()
 
 int TDBGrid::titleWidth(int column) const
 {
-    // What the style gives the title in bold (its padding and frame included), and room for a
-    // sort indicator even where none is shown.
+    // What the style (or the titles' style sheet) gives the title with its padding and frame, and
+    // room for a sort indicator even where none is shown.
+    QHeaderView* titles = horizontalHeader();
     QStyleOptionHeader option;
-    option.initFrom(horizontalHeader());
-    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &option, horizontalHeader());
-    const int indicator = style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, horizontalHeader());
-    return horizontalHeader()->sectionSizeHint(column) + indicator + margin;
+    option.initFrom(titles);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, titles);
+    const int indicator = titles->style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, titles);
+    return titles->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), titles).width() + indicator + margin;
 }
 
 void TDBGrid::showRow(int row)
