@@ -96,7 +96,10 @@ void TF_DetailGrid2::FormShow(QObject*)
 
 void TF_DetailGrid2::FormClose(QObject*, ui::TCloseAction& Action)
 {
-    if (!MainTable || NO_Update || !MainTable->CachedUpdates) return;
+    // A user who may insert but not update is still asked about a new row: closing must not drop
+    // what was typed into it. A row only being viewed is never asked about.
+    const bool novo = MainTable && MainTable->State() == db::TDataSetState::Insert;
+    if (!MainTable || (NO_Update && !novo) || !MainTable->CachedUpdates) return;
     // Text still in the focused control counts as a change.
     GravaTextoDigitado();
     if (!MainTable->UpdatesPending() && !RegistroModificado(MainTable)) return;

@@ -106,7 +106,10 @@ void TF_DetailGrid5::FormClose(QObject*, ui::TCloseAction& Action)
 {
     if (MainTable && (MainTable->State() == db::TDataSetState::Insert || MainTable->State() == db::TDataSetState::Edit))
         ExecutaOnExit();
-    if (!MainTable || NO_Update || !MainTable->CachedUpdates) return;
+    // A user who may insert but not update is still asked about a new row: closing must not drop
+    // what was typed into it. A row only being viewed is never asked about.
+    const bool novo = MainTable && MainTable->State() == db::TDataSetState::Insert;
+    if (!MainTable || (NO_Update && !novo) || !MainTable->CachedUpdates) return;
     if (!MainTable->UpdatesPending() && !RegistroModificado(MainTable)) return;
     switch (ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid5, QStringLiteral("IDS_1"),
                                      QStringLiteral("Dados alterados. Deseja gravar o registro?")),

@@ -168,6 +168,29 @@ TEST_F(DetailGrid2, ClosingWithChangesAsksAndCancelKeepsTheFormWithTheValues)
     EXPECT_FALSE(query.UpdatesPending());
 }
 
+// A user who may insert but not update: closing a new row with something typed in it still asks,
+// and Yes saves it; a row he may only view is never asked about.
+TEST_F(DetailGrid2, AnInsertOnlyUserIsAskedBeforeANewRowIsDropped)
+{
+    deny(hostdb::Action::Update);
+    dialogs.Answer(ui::mrYes);
+    later([&] {
+        type(form.DBEdit1, "nova");
+        form.B_Sair->click();
+    });
+    form.NovoRegistro(&query);
+    EXPECT_EQ(dialogs.texts(), QStringList{kSaveQuestion});
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(stored(4), "nova");
+
+    later([&] {
+        type(form.DBEdit1, "olhada");
+        form.B_Sair->click();
+    });
+    form.AlteraRegistro(&query);
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
 TEST_F(DetailGrid2, ClosingWithChangesSavesOnYesAndDiscardsOnNo)
 {
     struct Case {
