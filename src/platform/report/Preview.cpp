@@ -1,0 +1,61 @@
+#include "report/Preview.h"
+
+#include "report/Progress.h"
+#include "report/Report.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace report {
+
+namespace {
+
+void printWithProgress(Report& report, QPagedPaintDevice& device, QWidget* parent)
+{
+    Progress progress(report, parent);
+    report.Print(device);
+}
+
+// PDF is what the user saves to: the preview's own print button goes to a printer.
+void saveAsPdf(Report& report, QWidget* parent)
+{
+    QFileDialog dialog(parent, Translated("Salvar como PDF", "Guardar como PDF", "Save as PDF"));
+    dialog.setObjectName(QStringLiteral("SalvarPDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(Translated("Arquivos PDF (*.pdf)", "Archivos PDF (*.pdf)", "PDF files (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    QPdfWriter writer(dialog.selectedFiles().first());
+    writer.setTitle(report.ReportTitle);
+    printWithProgress(report, writer, parent);
+}
+
+}  // namespace
+
+void Preview(Report& report, QWidget* parent)
+{
+    QPrinter printer;
+    printer.setPageLayout(report.PageLayout());
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("VisualizacaoRelatorio"));
+    dialog.setWindowTitle(report.ReportTitle.isEmpty() ? Translated("Visualização", "Vista previa", "Preview") : report.ReportTitle);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter* target) { printWithProgress(report, *target, &dialog); });
+
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitInView);
+    if (auto* tools = dialog.findChild<QToolBar*>()) {
+        QAction* save = tools->addAction(Translated("Salvar como PDF", "Guardar como PDF", "Save as PDF"));
+        save->setObjectName(QStringLiteral("SalvarPDF"));
+        QObject::connect(save, &QAction::triggered, &dialog, [&] { saveAsPdf(report, &dialog); });
+    }
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+}
+
+}  // namespace report

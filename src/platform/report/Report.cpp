@@ -1,0 +1,142 @@
+#include "report/Report.h"
+
+#include "db/TQuery.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace report {
+
+namespace {
+
+constexpr qreal kDesignDpi = 96;
+
+qreal toDesignPixels(qreal millimetres) { return millimetres / 25.4 * kDesignDpi; }
+
+// Draws the bands of one printing: keeps where on the page the next band goes.
+class PageWriter {
+public:
+    PageWriter(const Report& report, QPagedPaintDevice& device, QPainter& painter, PrintContext& context)
+        : device_(device), painter_(painter), context_(context)
+    {
+        header_ = report.BandOf(BandType::PageHeader);
+        columns_ = report.BandOf(BandType::ColumnHeader);
+        footer_ = report.BandOf(BandType::PageFooter);
+        firstPageHeader_ = report.FirstPageHeader;
+        lastPageFooter_ = report.LastPageFooter;
+        pageHeight_ = toDesignPixels(report.PageLayout().paintRect(QPageLayout::Millimeter).height());
+        footerTop_ = pageHeight_ - (footer_ ? footer_->Height : 0);
+    }
+
+    void startPage()
+    {
+        if (context_.page > 0) device_.newPage();
+        ++context_.page;
+        y_ = 0;
+        if (header_ && (context_.page > 1 || firstPageHeader_)) put(*header_, header_->Height);
+        if (columns_) put(*columns_, columns_->Height);
+        bodyTop_ = y_;
+    }
+
+    void endPage(bool last)
+    {
+        if (footer_ && (!last || lastPageFooter_)) footer_->Print(painter_, context_, footerTop_, footer_->Height);
+    }
+
+    // A band that does not fit above the footer goes to a new page, unless the page holds no
+    // record yet (a band taller than a page is cut rather than printed on pages without end).
+    void detail(const Band& band)
+    {
+        const qreal height = band.HeightFor(painter_, context_);
+        if (y_ + height > footerTop_ && y_ > bodyTop_) {
+            endPage(false);
+            startPage();
+        }
+        put(band, height);
+    }
+
+private:
+    void put(const Band& band, qreal height)
+    {
+        band.Print(painter_, context_, y_, height);
+        y_ += height;
+    }
+
+    QPagedPaintDevice& device_;
+    QPainter& painter_;
+    PrintContext& context_;
+    const Band* header_;
+    const Band* columns_;
+    const Band* footer_;
+    bool firstPageHeader_;
+    bool lastPageFooter_;
+    qreal pageHeight_;
+    qreal footerTop_;
+    qreal bodyTop_ = 0;
+    qreal y_ = 0;
+};
+
+}  // namespace
+
+Report::Report(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
+
+Band* Report::AddBand(BandType type, const QString& name)
+{
+    bands_.push_back(new Band(this, type, name));
+    return bands_.back();
+}
+
+Band* Report::BandOf(BandType type) const
+{
+    for (Band* band : bands_)
+        if (band->Type == type && band->Enabled) return band;
+    return nullptr;
+}
+
+QPageLayout Report::PageLayout() const
+{
+    return QPageLayout(QPageSize(QPageSize::A4), Orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+int Report::BandWidth() const { return int(toDesignPixels(PageLayout().paintRect(QPageLayout::Millimeter).width())); }
+
+int Report::Print(QPagedPaintDevice& device)
+{
+    if (BeforePrint) BeforePrint();
+    if (DataSet && !DataSet->Active()) DataSet->Open();
+    if (DataSet && DataSet->IsEmpty() && !PrintIfEmpty) return 0;
+    for (const Band* band : bands_)
+        for (Printable* item : band->Printables()) item->Prepare();
+
+    device.setPageLayout(PageLayout());
+    QPainter painter;
+    if (!painter.begin(&device)) return 0;
+    const qreal scale = device.logicalDpiX() / kDesignDpi;
+    painter.scale(scale, scale);
+
+    PrintContext context{QDateTime::currentDateTime(), 0};
+    PageWriter pages(*this, device, painter, context);
+    pages.startPage();
+    if (const Band* detail = BandOf(BandType::Detail); detail && DataSet) {
+        const int position = DataSet->RecNo();
+        int records = 0;
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+            pages.detail(*detail);
+            if (OnRecord && !OnRecord(++records)) break;
+        }
+        if (position > 0) DataSet->SetRecNo(position);
+    }
+    pages.endPage(true);
+    painter.end();
+    return context.page;
+}
+
+int Report::ExportToPdf(const QString& fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setTitle(ReportTitle);
+    return Print(writer);
+}
+
+}  // namespace report
