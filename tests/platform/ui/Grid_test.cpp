@@ -58,9 +58,17 @@ TEST_F(Grid, ShowsTheRowsWithTitlesWidthsAndFormats)
 
 TEST_F(Grid, WithoutColumnsEveryFieldIsAColumn)
 {
+    t.connection->execNative("UPDATE \"t\" SET descricao = 'Cavalos reprodutores de raça pura, importados' WHERE id = 1");
+    q.Close();
+    q.Open();
     grid->SetColumns({});
     ASSERT_EQ(grid->model()->columnCount(), q.FieldCount());
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), q.Fields(1).FieldName());
+    // Nobody sized these columns: each is as wide as the longest value of the rows read.
+    const int description = q.FindField("DESCRICAO")->Index();
+    const int widest = std::max(grid->fontMetrics().horizontalAdvance(cell(0, description)),
+                                grid->fontMetrics().horizontalAdvance(cell(1, description)));
+    EXPECT_GT(grid->columnWidth(description), widest);
 }
 
 TEST_F(Grid, TheCurrentRowFollowsTheDatasetAndTheDatasetFollowsTheUser)

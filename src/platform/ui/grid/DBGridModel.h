@@ -26,6 +26,8 @@ public:
     // Empty: one column per field of the dataset, titled with the field's name.
     void SetColumns(const std::vector<TColumn>& columns);
     const std::vector<TColumn>& Columns() const { return shown_; }
+    // No columns were set: every field of the dataset is shown.
+    bool ShowsEveryField() const { return defined_.empty(); }
     void SetColumnVisible(int column, bool visible);
     // Retitles the columns that show the field.
     void SetColumnTitle(const QString& fieldName, const QString& title);

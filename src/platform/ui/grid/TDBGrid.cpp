@@ -139,8 +139,22 @@ void TDBGrid::applyColumns()
     QHeaderView* titles = horizontalHeader();
     for (int i = 0; i < int(columns.size()); ++i) {
         setColumnHidden(i, !columns[size_t(i)].Visible);
-        titles->resizeSection(i, std::max(columns[size_t(i)].Width, titleWidth(i)));
+        // Columns nobody sized (every field of a caller's statement) take the width of what the
+        // first rows hold.
+        const int width = model_->ShowsEveryField() ? contentWidth(i) : columns[size_t(i)].Width;
+        titles->resizeSection(i, std::max(width, titleWidth(i)));
     }
+}
+
+int TDBGrid::contentWidth(int column) const
+{
+    constexpr int kRowsMeasured = 50;
+    constexpr int kWidest = 360;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int row = 0; row < std::min(model_->rowCount(), kRowsMeasured); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(model_->index(row, column).data(Qt::DisplayRole).toString()));
+    return std::min(widest + 12, kWidest);
 }
 
 int TDBGrid::titleWidth(int column) const

@@ -54,6 +54,7 @@ protected:
 private:
     void applyColumns();
     int titleWidth(int column) const;
+    int contentWidth(int column) const;
     void showRow(int row);
 
     DBGridModel* model_;
