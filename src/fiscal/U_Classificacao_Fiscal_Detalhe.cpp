@@ -3,6 +3,9 @@
 #include "fiscal/DetalheControles.h"
 #include "fiscal/DetalheLado.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
+#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
+#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 #include "db/TDataSource.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
@@ -72,9 +75,18 @@ TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificaca
     FirstTabField = DBEdit2;
     criaTraducao();
     Glyphs::Apply(this);
+
+    F_Classificacao_Fiscal_Detalhe_IPI_CFOP = new TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(this);
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOP = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOP(this);
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(this);
 }
 
-TF_Classificacao_Fiscal_Detalhe::~TF_Classificacao_Fiscal_Detalhe() = default;
+TF_Classificacao_Fiscal_Detalhe::~TF_Classificacao_Fiscal_Detalhe()
+{
+    delete F_Classificacao_Fiscal_Detalhe_IPI_CFOP;
+    delete F_ClassificacaoFiscalDetalhePISCOFINSCFOP;
+    delete F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Datasets
@@ -333,10 +345,13 @@ void TF_Classificacao_Fiscal_Detalhe::criaAbaIpi()
     ppmSuspensaoIpi->Attach(DBGrid1);
     box->addWidget(GroupBox3, 3, 0, 1, 4);
 
-    // The IPI variations by CFOP are edited in their own editor, which joins the screen with the
-    // other dependent-row editors; until then its commands are shown but unavailable.
-    for (ui::TSpeedButton* button : {B_NovoIPI, B_ModificaIPI, B_ExcluiIPI}) button->setEnabled(false);
-    for (ui::TMenuItem* item : {Adiciona1, Modifica1, Exclui1}) item->setEnabled(false);
+    B_NovoIPI->OnClick = [this](QObject* sender) { B_NovoIPIClick(sender); };
+    B_ModificaIPI->OnClick = [this](QObject* sender) { B_ModificaIPIClick(sender); };
+    B_ExcluiIPI->OnClick = [this](QObject* sender) { B_ExcluiIPIClick(sender); };
+    grdVariacoes->OnDblClick = [this](QObject* sender) { grdVariacoesDblClick(sender); };
+    Adiciona1->OnClick = ClicaSeHabilitado(B_NovoIPI);
+    Modifica1->OnClick = ClicaSeHabilitado(B_ModificaIPI);
+    Exclui1->OnClick = ClicaSeHabilitado(B_ExcluiIPI);
 }
 
 void TF_Classificacao_Fiscal_Detalhe::criaAbasFcpIbgeDifal()
@@ -454,6 +469,18 @@ void TF_Classificacao_Fiscal_Detalhe::gravaAntesDeDependente()
     classificacao->Edit();
 }
 
+void TF_Classificacao_Fiscal_Detalhe::excluiVariacaoPorCfop(TF_DetailGrid2* editor, db::TQuery* dataset)
+{
+    try {
+        editor->ExcluiRegistro(dataset);
+    } catch (const std::exception&) {
+        // The delete has been rolled back and the row is back in the grid.
+        ui::MessageDlg(Traduzido(QStringLiteral("Problema ao excluir o registro"), QStringLiteral("Problema al borrar el registro"),
+                                 QStringLiteral("Problem deleting the record")),
+                       ui::mtError, ui::mbOK);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Header
 
@@ -540,6 +567,23 @@ void TF_Classificacao_Fiscal_Detalhe::cxDBRadioGroup1PropertiesChange(QObject*)
     for (QWidget* control : std::initializer_list<QWidget*>{DBNumEdit1, Label6, Label7}) control->setVisible(visivel);
     if (item == 1 || item == 2 || TributadoAliquotaZero == 1) Escreve(fonte_, QStringLiteral("ALIQUOTA_IPI"), 0.0);
 }
+
+void TF_Classificacao_Fiscal_Detalhe::B_NovoIPIClick(QObject*)
+{
+    gravaAntesDeDependente();
+    F_Classificacao_Fiscal_Detalhe_IPI_CFOP->NovoRegistro(Q_IPI_CFOP);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::B_ModificaIPIClick(QObject*)
+{
+    gravaAntesDeDependente();
+    F_Classificacao_Fiscal_Detalhe_IPI_CFOP->AlteraRegistro(Q_IPI_CFOP);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::B_ExcluiIPIClick(QObject*) { excluiVariacaoPorCfop(F_Classificacao_Fiscal_Detalhe_IPI_CFOP, Q_IPI_CFOP); }
+
+// Also in view-only mode, where the button is disabled: the variation then opens view-only.
+void TF_Classificacao_Fiscal_Detalhe::grdVariacoesDblClick(QObject*) { B_ModificaIPI->Click(); }
 
 void TF_Classificacao_Fiscal_Detalhe::b_NovoClienteClick(QObject*)
 {

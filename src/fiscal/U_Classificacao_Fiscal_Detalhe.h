@@ -12,6 +12,9 @@ class QGroupBox;
 class QLabel;
 class QTabWidget;
 class TF_Classificacao_Fiscal;
+class TF_Classificacao_Fiscal_Detalhe_IPI_CFOP;
+class TF_ClassificacaoFiscalDetalhePISCOFINSCFOP;
+class TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
 
 namespace db {
 class TDataSource;
@@ -180,6 +183,11 @@ public:
 
     ui::TsiLang* siLang_F_Classificacao_Fiscal_Detalhe;
 
+    // --- editors of the dependent rows (owned by this editor) ------------------------------------
+    TF_Classificacao_Fiscal_Detalhe_IPI_CFOP* F_Classificacao_Fiscal_Detalhe_IPI_CFOP;
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOP* F_ClassificacaoFiscalDetalhePISCOFINSCFOP;
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica* F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
+
     // The message the revenue-nature checks show; set by obrigaNaturezaReceitaNTributada.
     QString MensagemErroNaturezaReceita;
     // "O" when the PIS/COFINS output situation requires a revenue nature not taxed, else "N".
@@ -202,6 +210,10 @@ public:
     void DBEdit3KeyPress(QObject* Sender, QChar& Key);
     void DBEdit1KeyPress(QObject* Sender, QChar& Key);
     void CkB_PossuiExcecaoDIFALClick(QObject* Sender);
+    void B_NovoIPIClick(QObject* Sender);
+    void B_ModificaIPIClick(QObject* Sender);
+    void B_ExcluiIPIClick(QObject* Sender);
+    void grdVariacoesDblClick(QObject* Sender);
 
     // Handlers of the PIS/COFINS tab.
     void BSituacaoTribPISCOFINSClick(QObject* Sender);
@@ -216,6 +228,14 @@ public:
     void btnObservacaoPCFisicaClick(QObject* Sender);
     void dbeObservacaoPisCofinsExit(QObject* Sender);
     void dbeObservacaoPCFisicaExit(QObject* Sender);
+    void BInserirPisCofinsCfopClick(QObject* Sender);
+    void BEditPisCofinsCfopClick(QObject* Sender);
+    void BExcluirPisCofinsCfopClick(QObject* Sender);
+    void DBGrid2DblClick(QObject* Sender);
+    void btnIncluirCfopFisicaClick(QObject* Sender);
+    void btnAlteraCfopFisicaClick(QObject* Sender);
+    void btnExcluirCfopFisicaClick(QObject* Sender);
+    void dbgPisCofinsFisicaDblClick(QObject* Sender);
 
     // The editor is showing a row it may not change.
     bool SomenteVisualiza() const { return NO_Update; }
@@ -231,6 +251,8 @@ private:
     void criaTraducao();
     // Saves the classification before a dependent row is added or changed, unless view only.
     void gravaAntesDeDependente();
+    // Deletes the current variation by CFOP with its editor; any failure is told as one message.
+    void excluiVariacaoPorCfop(TF_DetailGrid2* editor, db::TQuery* dataset);
     void situacaoPisCofins(Lado& lado);
     void pesquisaSituacaoPisCofins(Lado& lado);
     void pesquisaNatureza(Lado& lado);

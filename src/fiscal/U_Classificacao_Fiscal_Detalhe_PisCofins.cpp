@@ -3,6 +3,8 @@
 // customer and the adjustment methods.
 #include "fiscal/DetalheControles.h"
 #include "fiscal/DetalheLado.h"
+#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
+#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "host/RotinasBanco.h"
@@ -146,6 +148,14 @@ void TF_Classificacao_Fiscal_Detalhe::criaAbaPisCofins()
     ppmVariacaoPisCofinsFisica = MenuDeBotoes(this, QStringLiteral("ppmVariacaoPisCofinsFisica"),
                                               {btnIncluirCfopFisica, btnAlteraCfopFisica, btnExcluirCfopFisica});
     ppmVariacaoPisCofinsFisica->Attach(dbgPisCofinsFisica);
+    BInserirPisCofinsCfop->OnClick = [this](QObject* sender) { BInserirPisCofinsCfopClick(sender); };
+    BEditPisCofinsCfop->OnClick = [this](QObject* sender) { BEditPisCofinsCfopClick(sender); };
+    BExcluirPisCofinsCfop->OnClick = [this](QObject* sender) { BExcluirPisCofinsCfopClick(sender); };
+    DBGrid2->OnDblClick = [this](QObject* sender) { DBGrid2DblClick(sender); };
+    btnIncluirCfopFisica->OnClick = [this](QObject* sender) { btnIncluirCfopFisicaClick(sender); };
+    btnAlteraCfopFisica->OnClick = [this](QObject* sender) { btnAlteraCfopFisicaClick(sender); };
+    btnExcluirCfopFisica->OnClick = [this](QObject* sender) { btnExcluirCfopFisicaClick(sender); };
+    dbgPisCofinsFisica->OnDblClick = [this](QObject* sender) { dbgPisCofinsFisicaDblClick(sender); };
 
     // Variations per customer.
     auto* clientes = new QVBoxLayout(tbsClientes);
@@ -175,12 +185,11 @@ void TF_Classificacao_Fiscal_Detalhe::criaAbaPisCofins()
     MenuItem8 = ppVariacaoClientes->findChild<ui::TMenuItem*>(QStringLiteral("MenuItem8"));
     for (QWidget* control : std::initializer_list<QWidget*>{tbsClientes, gbVariacaoClientes, dbgVariacaoCliente}) ppVariacaoClientes->Attach(control);
 
-    // The variations are edited in their own editors, which join the screen with the other
-    // dependent-row editors; until then their commands are shown but unavailable.
-    for (ui::TSpeedButton* button : {BInserirPisCofinsCfop, BEditPisCofinsCfop, BExcluirPisCofinsCfop, btnIncluirCfopFisica, btnAlteraCfopFisica,
-                                     btnExcluirCfopFisica, btnIncluiVariacaoCliente, btnAlteraVariacaoCliente, btnExcluiVariacaoCliente})
+    // The variations per customer are edited in their own editor, which joins the screen with the
+    // other dependent-row editors; until then their commands are shown but unavailable.
+    for (ui::TSpeedButton* button : {btnIncluiVariacaoCliente, btnAlteraVariacaoCliente, btnExcluiVariacaoCliente})
         button->setEnabled(false);
-    for (ui::TPopupMenu* menu : {ppmVariacaoPisCofins, ppmVariacaoPisCofinsFisica, ppVariacaoClientes})
+    for (ui::TPopupMenu* menu : {ppVariacaoClientes})
         for (QAction* item : menu->actions()) item->setEnabled(false);
 
     // Adjustment methods.
@@ -259,6 +268,48 @@ QWidget* TF_Classificacao_Fiscal_Detalhe::criaLadoPisCofins(Lado& lado, bool fis
     grid->setColumnStretch(3, 1);
     return panel;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Variations by CFOP
+
+void TF_Classificacao_Fiscal_Detalhe::BInserirPisCofinsCfopClick(QObject*)
+{
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOP->NovoRegistro(Q_CFOP_PIS_COFINS);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::BEditPisCofinsCfopClick(QObject*)
+{
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOP->AlteraRegistro(Q_CFOP_PIS_COFINS);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::BExcluirPisCofinsCfopClick(QObject*)
+{
+    excluiVariacaoPorCfop(F_ClassificacaoFiscalDetalhePISCOFINSCFOP, Q_CFOP_PIS_COFINS);
+}
+
+// Also in view-only mode, where the button is disabled: the variation then opens view-only.
+void TF_Classificacao_Fiscal_Detalhe::DBGrid2DblClick(QObject*) { BEditPisCofinsCfop->Click(); }
+
+void TF_Classificacao_Fiscal_Detalhe::btnIncluirCfopFisicaClick(QObject*)
+{
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica->NovoRegistro(Q_CFOP_PIS_COFINS_FISICA);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::btnAlteraCfopFisicaClick(QObject*)
+{
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica->AlteraRegistro(Q_CFOP_PIS_COFINS_FISICA);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::btnExcluirCfopFisicaClick(QObject*)
+{
+    excluiVariacaoPorCfop(F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica, Q_CFOP_PIS_COFINS_FISICA);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::dbgPisCofinsFisicaDblClick(QObject*) { btnAlteraCfopFisica->Click(); }
 
 // ---------------------------------------------------------------------------------------------------
 // Situation

@@ -58,6 +58,7 @@ const QHash<QString, QString>& table()
         {"btnPesquisaPisCofinsFisica", "magnifier"},
         {"btnPesquisaNaturezaReceitaFisica", "magnifier"},
         {"btnObservacaoPCFisica", "magnifier"},
+        {"BNatuReceNT", "magnifier"},
     };
     return glyphs;
 }
