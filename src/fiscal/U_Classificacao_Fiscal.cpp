@@ -4,6 +4,7 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -144,13 +145,15 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
     btnCEST = ToolBar1->AddButton(QStringLiteral("btnCEST"), QStringLiteral("CEST"), QStringLiteral("Corrigir Códigos CEST Divergentes"));
     btnNCM = ToolBar1->AddButton(QStringLiteral("btnNCM"), QStringLiteral("NCM"), QStringLiteral("Atualizar tabela de NCM"));
     ToolButton3 = ToolBar1->AddDivider(QStringLiteral("ToolButton3"));
-    // The three tools join the screen as they are built; until then their commands are shown but
-    // unavailable rather than doing nothing.
-    for (ui::TToolButton* tool : {B_FundoCombatePobreza, btnCEST, btnNCM}) tool->setEnabled(false);
+    B_FundoCombatePobreza->OnClick = [this](QObject* sender) { B_FundoCombatePobrezaClick(sender); };
+    // The other two tools join the screen as they are built; until then their commands are shown
+    // but unavailable rather than doing nothing.
+    for (ui::TToolButton* tool : {btnCEST, btnNCM}) tool->setEnabled(false);
 
     MainTable = Q_Classificacao_Fiscal;
     B_Novo->OnClick = [this](QObject* sender) { B_NovoClick(sender); };
     F_Classificacao_Fiscal_Detalhe = new TF_Classificacao_Fiscal_Detalhe(this);
+    F_ClassificacaoFiscalDetalheGeracaoFCP = new TF_ClassificacaoFiscalDetalheGeracaoFCP(&ui::Application());
 
     if (DataModule_Library)
         siLang_F_Classificacao_Fiscal = new ui::TsiLang(
@@ -201,6 +204,7 @@ TF_Classificacao_Fiscal::~TF_Classificacao_Fiscal()
 {
     if (F_Classificacao_Fiscal == this) F_Classificacao_Fiscal = nullptr;
     delete F_Classificacao_Fiscal_Detalhe;
+    delete F_ClassificacaoFiscalDetalheGeracaoFCP;
 }
 
 void TF_Classificacao_Fiscal::B_NovoClick(QObject*) { F_Classificacao_Fiscal_Detalhe->NovoRegistro(Q_Classificacao_Fiscal); }
@@ -217,6 +221,14 @@ void TF_Classificacao_Fiscal::B_ExcluiClick(QObject* Sender)
 {
     TF_EntryGrid2::B_ExcluiClick(Sender);
     F_Classificacao_Fiscal_Detalhe->ExcluiRegistro(Q_Classificacao_Fiscal);
+}
+
+void TF_Classificacao_Fiscal::B_FundoCombatePobrezaClick(QObject*)
+{
+    F_ClassificacaoFiscalDetalheGeracaoFCP->LePermissoes();
+    F_ClassificacaoFiscalDetalheGeracaoFCP->ShowModal();
+    if (Q_Classificacao_Fiscal->State() == db::TDataSetState::Insert || Q_Classificacao_Fiscal->State() == db::TDataSetState::Edit)
+        Q_Classificacao_Fiscal->Cancel();
 }
 
 void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterOpen(db::TQuery& DataSet)

@@ -3,6 +3,8 @@
 // table, with the defaults of a new classification and the checks of one about to be saved.
 #include "forms/C_EntryGrid2.h"
 
+#include <QPointer>
+
 namespace db {
 class TDataSource;
 class TQuery;
@@ -12,6 +14,7 @@ namespace ui {
 class TsiLang;
 }
 class TF_Classificacao_Fiscal_Detalhe;
+class TF_ClassificacaoFiscalDetalheGeracaoFCP;
 
 class TF_Classificacao_Fiscal : public TF_EntryGrid2 {
     Q_OBJECT
@@ -30,11 +33,14 @@ public:
     ui::TsiLang* siLang_F_Classificacao_Fiscal;
     // The editor of the list's current row; it lives as long as the list.
     TF_Classificacao_Fiscal_Detalhe* F_Classificacao_Fiscal_Detalhe;
+    // The FCP generation, owned by the application and released with the list.
+    QPointer<TF_ClassificacaoFiscalDetalheGeracaoFCP> F_ClassificacaoFiscalDetalheGeracaoFCP;
 
     void B_NovoClick(QObject* Sender);
     void B_AlteraClick(QObject* Sender) override;
     void B_ExcluiClick(QObject* Sender) override;
     void DBGrid1DblClick(QObject* Sender);
+    void B_FundoCombatePobrezaClick(QObject* Sender);
 
     void Q_Classificacao_FiscalAfterInsert(db::TQuery& DataSet);
     void Q_Classificacao_FiscalBeforePost(db::TQuery& DataSet);

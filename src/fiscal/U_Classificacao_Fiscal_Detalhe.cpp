@@ -3,6 +3,8 @@
 #include "fiscal/DetalheControles.h"
 #include "fiscal/DetalheLado.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
+#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
 #include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
@@ -79,6 +81,8 @@ TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificaca
     F_Classificacao_Fiscal_Detalhe_IPI_CFOP = new TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(this);
     F_ClassificacaoFiscalDetalhePISCOFINSCFOP = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOP(this);
     F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(this);
+    F_ClassificacaoFiscalDetalheCliente = new TF_ClassificacaoFiscalDetalheCliente(this);
+    F_ClassificacaoFiscalDetalheFCP = new TF_ClassificacaoFiscalDetalheFCP(this);
 }
 
 TF_Classificacao_Fiscal_Detalhe::~TF_Classificacao_Fiscal_Detalhe()
@@ -86,6 +90,8 @@ TF_Classificacao_Fiscal_Detalhe::~TF_Classificacao_Fiscal_Detalhe()
     delete F_Classificacao_Fiscal_Detalhe_IPI_CFOP;
     delete F_ClassificacaoFiscalDetalhePISCOFINSCFOP;
     delete F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
+    delete F_ClassificacaoFiscalDetalheCliente;
+    delete F_ClassificacaoFiscalDetalheFCP;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -374,11 +380,9 @@ void TF_Classificacao_Fiscal_Detalhe::criaAbasFcpIbgeDifal()
     ppmFundoCombatePobreza =
         MenuDeBotoes(this, QStringLiteral("ppmFundoCombatePobreza"), {btnIncluirFundoCombatePobreza, btnAlteraFundoCombatePobreza, btnExcluiFundoCombatePobreza});
     for (QWidget* control : std::initializer_list<QWidget*>{GroupBox7, dbgFundoCombatePobreza}) ppmFundoCombatePobreza->Attach(control);
-    // The FCP rows are edited in their own editor, which joins the screen with the other
-    // dependent-row editors; until then its commands are shown but unavailable.
-    for (ui::TSpeedButton* button : {btnIncluirFundoCombatePobreza, btnAlteraFundoCombatePobreza, btnExcluiFundoCombatePobreza})
-        button->setEnabled(false);
-    for (QAction* item : ppmFundoCombatePobreza->actions()) item->setEnabled(false);
+    btnIncluirFundoCombatePobreza->OnClick = [this](QObject* sender) { btnIncluirFundoCombatePobrezaClick(sender); };
+    btnAlteraFundoCombatePobreza->OnClick = [this](QObject* sender) { btnAlteraFundoCombatePobrezaClick(sender); };
+    btnExcluiFundoCombatePobreza->OnClick = [this](QObject* sender) { btnExcluiFundoCombatePobrezaClick(sender); };
 
     auto* ibge = new QGridLayout(TSIBGE);
     ibge->addWidget(Rotulo(TSIBGE, QStringLiteral("Label_CodigoIBGE"), QStringLiteral("Código IBGE")), 0, 0);
@@ -632,6 +636,38 @@ void TF_Classificacao_Fiscal_Detalhe::B_ExcluiClienteClick(QObject*)
     GravaNaHora(Q_ClienteSuspensao, [&] { Q_ClienteSuspensao->Delete(); }, [&] {
         if (OnCommit) OnCommit(true);
     });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// FCP
+
+// Each acts only while its button is enabled: view-only mode disables them.
+void TF_Classificacao_Fiscal_Detalhe::btnIncluirFundoCombatePobrezaClick(QObject*)
+{
+    if (!btnIncluirFundoCombatePobreza->isEnabled()) return;
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalheFCP->NovoRegistro(Q_FundoCombatePobreza);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::btnAlteraFundoCombatePobrezaClick(QObject*)
+{
+    if (!btnAlteraFundoCombatePobreza->isEnabled()) return;
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalheFCP->AlteraRegistro(Q_FundoCombatePobreza);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::btnExcluiFundoCombatePobrezaClick(QObject*)
+{
+    if (!btnExcluiFundoCombatePobreza->isEnabled()) return;
+    gravaAntesDeDependente();
+    if (Q_FundoCombatePobreza->IsEmpty()) {
+        ui::MessageDlg(Traduzido(QStringLiteral("Não há alíquota de FCP por estado para excluir."),
+                                 QStringLiteral("No hay alícuota de FCP por estado para borrar."),
+                                 QStringLiteral("There is no FCP rate by state to delete.")),
+                       ui::mtInformation, ui::mbOK);
+        return;
+    }
+    F_ClassificacaoFiscalDetalheFCP->ExcluiRegistro(Q_FundoCombatePobreza, true, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------

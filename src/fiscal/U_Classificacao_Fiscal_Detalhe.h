@@ -15,6 +15,8 @@ class TF_Classificacao_Fiscal;
 class TF_Classificacao_Fiscal_Detalhe_IPI_CFOP;
 class TF_ClassificacaoFiscalDetalhePISCOFINSCFOP;
 class TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
+class TF_ClassificacaoFiscalDetalheCliente;
+class TF_ClassificacaoFiscalDetalheFCP;
 
 namespace db {
 class TDataSource;
@@ -187,6 +189,8 @@ public:
     TF_Classificacao_Fiscal_Detalhe_IPI_CFOP* F_Classificacao_Fiscal_Detalhe_IPI_CFOP;
     TF_ClassificacaoFiscalDetalhePISCOFINSCFOP* F_ClassificacaoFiscalDetalhePISCOFINSCFOP;
     TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica* F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
+    TF_ClassificacaoFiscalDetalheCliente* F_ClassificacaoFiscalDetalheCliente;
+    TF_ClassificacaoFiscalDetalheFCP* F_ClassificacaoFiscalDetalheFCP;
 
     // The message the revenue-nature checks show; set by obrigaNaturezaReceitaNTributada.
     QString MensagemErroNaturezaReceita;
@@ -214,6 +218,9 @@ public:
     void B_ModificaIPIClick(QObject* Sender);
     void B_ExcluiIPIClick(QObject* Sender);
     void grdVariacoesDblClick(QObject* Sender);
+    void btnIncluirFundoCombatePobrezaClick(QObject* Sender);
+    void btnAlteraFundoCombatePobrezaClick(QObject* Sender);
+    void btnExcluiFundoCombatePobrezaClick(QObject* Sender);
 
     // Handlers of the PIS/COFINS tab.
     void BSituacaoTribPISCOFINSClick(QObject* Sender);
@@ -236,6 +243,10 @@ public:
     void btnAlteraCfopFisicaClick(QObject* Sender);
     void btnExcluirCfopFisicaClick(QObject* Sender);
     void dbgPisCofinsFisicaDblClick(QObject* Sender);
+    void btnIncluiVariacaoClienteClick(QObject* Sender);
+    void btnAlteraVariacaoClienteClick(QObject* Sender);
+    void btnExcluiVariacaoClienteClick(QObject* Sender);
+    void dbgVariacaoClienteDblClick(QObject* Sender);
 
     // The editor is showing a row it may not change.
     bool SomenteVisualiza() const { return NO_Update; }

@@ -5,6 +5,7 @@
 #include "fiscal/DetalheLado.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "host/RotinasBanco.h"
@@ -185,12 +186,10 @@ void TF_Classificacao_Fiscal_Detalhe::criaAbaPisCofins()
     MenuItem8 = ppVariacaoClientes->findChild<ui::TMenuItem*>(QStringLiteral("MenuItem8"));
     for (QWidget* control : std::initializer_list<QWidget*>{tbsClientes, gbVariacaoClientes, dbgVariacaoCliente}) ppVariacaoClientes->Attach(control);
 
-    // The variations per customer are edited in their own editor, which joins the screen with the
-    // other dependent-row editors; until then their commands are shown but unavailable.
-    for (ui::TSpeedButton* button : {btnIncluiVariacaoCliente, btnAlteraVariacaoCliente, btnExcluiVariacaoCliente})
-        button->setEnabled(false);
-    for (ui::TPopupMenu* menu : {ppVariacaoClientes})
-        for (QAction* item : menu->actions()) item->setEnabled(false);
+    btnIncluiVariacaoCliente->OnClick = [this](QObject* sender) { btnIncluiVariacaoClienteClick(sender); };
+    btnAlteraVariacaoCliente->OnClick = [this](QObject* sender) { btnAlteraVariacaoClienteClick(sender); };
+    btnExcluiVariacaoCliente->OnClick = [this](QObject* sender) { btnExcluiVariacaoClienteClick(sender); };
+    dbgVariacaoCliente->OnDblClick = [this](QObject* sender) { dbgVariacaoClienteDblClick(sender); };
 
     // Adjustment methods.
     auto* apuracao = new QVBoxLayout(tbsApuracaoPisCofins);
@@ -310,6 +309,39 @@ void TF_Classificacao_Fiscal_Detalhe::btnExcluirCfopFisicaClick(QObject*)
 }
 
 void TF_Classificacao_Fiscal_Detalhe::dbgPisCofinsFisicaDblClick(QObject*) { btnAlteraCfopFisica->Click(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Variations per customer: each acts only while its button is enabled (view-only mode disables them).
+
+void TF_Classificacao_Fiscal_Detalhe::btnIncluiVariacaoClienteClick(QObject*)
+{
+    if (!btnIncluiVariacaoCliente->isEnabled()) return;
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalheCliente->NovoRegistro(Q_ClientePisCofins);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::btnAlteraVariacaoClienteClick(QObject*)
+{
+    if (!btnAlteraVariacaoCliente->isEnabled()) return;
+    gravaAntesDeDependente();
+    F_ClassificacaoFiscalDetalheCliente->AlteraRegistro(Q_ClientePisCofins);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::btnExcluiVariacaoClienteClick(QObject*)
+{
+    if (!btnExcluiVariacaoCliente->isEnabled()) return;
+    gravaAntesDeDependente();
+    if (Q_ClientePisCofins->IsEmpty()) {
+        ui::MessageDlg(Traduzido(QStringLiteral("Não há variação PIS/COFINS por cliente para excluir."),
+                                 QStringLiteral("No hay variación PIS/COFINS por cliente para borrar."),
+                                 QStringLiteral("There is no PIS/COFINS variation by customer to delete.")),
+                       ui::mtInformation, ui::mbOK);
+        return;
+    }
+    F_ClassificacaoFiscalDetalheCliente->ExcluiRegistro(Q_ClientePisCofins, true, 0);
+}
+
+void TF_Classificacao_Fiscal_Detalhe::dbgVariacaoClienteDblClick(QObject*) { btnAlteraVariacaoCliente->Click(); }
 
 // ---------------------------------------------------------------------------------------------------
 // Situation

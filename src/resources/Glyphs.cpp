@@ -58,6 +58,13 @@ const QHash<QString, QString>& table()
         {"btnPesquisaPisCofinsFisica", "magnifier"},
         {"btnPesquisaNaturezaReceitaFisica", "magnifier"},
         {"btnObservacaoPCFisica", "magnifier"},
+        {"btnCliente", "magnifier"},
+        {"btnSituacaoTributaria", "magnifier"},
+        {"btnNaturezaReceita", "magnifier"},
+        {"btnObsPisCofins", "magnifier"},
+        {"b_UF", "magnifier"},
+        {"B_ClassificacaoIni", "magnifier"},
+        {"B_ClassificacaoFim", "magnifier"},
         {"BNatuReceNT", "magnifier"},
     };
     return glyphs;

@@ -322,15 +322,4 @@ TEST_F(Editor, SuspensionCustomersAreAddedFromTheSearchAndDeleted)
     EXPECT_EQ(errors, QStringList());
 }
 
-TEST_F(Editor, DependentRowEditorsAreUnavailableNotInert)
-{
-    show();
-    locate(901);
-    inEditor([&] { lista->B_Altera->click(); }, {[&] {
-        for (ui::TSpeedButton* b : {editor->btnIncluiVariacaoCliente, editor->btnIncluirFundoCombatePobreza})
-            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        EXPECT_TRUE(editor->b_NovoCliente->isEnabled());
-    }});
-}
-
 }  // namespace

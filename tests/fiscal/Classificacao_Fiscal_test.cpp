@@ -169,7 +169,8 @@ TEST_F(Lista, AnEmptyCestIsAcceptedAndDotsDoNotCount)
 
 TEST_F(Lista, TheToolsWaitForTheirScreens)
 {
-    for (ui::TToolButton* tool : {form.B_FundoCombatePobreza, form.btnCEST, form.btnNCM}) {
+    EXPECT_TRUE(form.B_FundoCombatePobreza->isEnabled());
+    for (ui::TToolButton* tool : {form.btnCEST, form.btnNCM}) {
         EXPECT_FALSE(tool->isHidden());
         EXPECT_FALSE(tool->isEnabled());
     }

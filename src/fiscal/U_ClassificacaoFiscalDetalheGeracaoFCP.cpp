@@ -1,0 +1,390 @@
+#include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+
+#include "fiscal/DetalheControles.h"
+#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
+#include "db/Exceptions.h"
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+#include "host/RotinasBanco.h"
+#include "host/Traducao.h"
+#include "host/U_Datamodule_Library.h"
+#include "resources/Glyphs.h"
+#include "search/C_PesquisaGlobal2.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TSpeedButton.h"
+#include "ui/forms/TToolBarPanel.h"
+#include "ui/languages/TsiLang.h"
+
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QTimer>
+
+using namespace Detalhe;
+
+namespace {
+
+// Rows read from the range at a time: the range is read again after each batch from the last code
+// done, so that memory does not grow with the range.
+constexpr int kLote = 1000;
+// How often the window repaints during the generation.
+constexpr int kRepinturaMs = 50;
+
+// An edit of a rate: digits and one decimal separator; shown with two decimals once left.
+QLineEdit* edicaoDeTaxa(QWidget* parent, const QString& name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setMaximumWidth(90);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}([.,]\\d{0,2})?")), edit));
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+        if (!edit->text().isEmpty()) edit->setText(QLocale().toString(QString(edit->text()).replace(',', '.').toDouble(), 'f', 2));
+    });
+    return edit;
+}
+
+double taxa(const QLineEdit* edit)
+{
+    return QString(edit->text()).remove(QLocale().groupSeparator()).replace(',', '.').toDouble();
+}
+
+// A code edit's text as a whole number; anything else ends the run with the conversion error.
+double inteiro(const QLineEdit* edit)
+{
+    bool ok = false;
+    const qlonglong value = edit->text().trimmed().toLongLong(&ok);
+    if (!ok)
+        throw db::EDatabaseError(Traduzido(QStringLiteral("'%1' não é um número inteiro válido."), QStringLiteral("'%1' no es un número entero válido."),
+                                           QStringLiteral("'%1' is not a valid whole number."))
+                                     .arg(edit->text()));
+    return double(value);
+}
+
+}  // namespace
+
+TF_ClassificacaoFiscalDetalheGeracaoFCP::TF_ClassificacaoFiscalDetalheGeracaoFCP(QObject* owner)
+    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheGeracaoFCP"))
+{
+    setWindowTitle(QStringLiteral("Variações Fundo Combate Pobreza da Classificação Fiscal "));
+    B_Novo->setVisible(false);
+    B_Novo->setEnabled(false);
+    Novo1->setEnabled(false);
+    B_Grava->OnClick = [this](QObject* sender) { B_GravaClick(sender); };
+
+    QWidget* area = ClientArea();
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setColumnStretch(2, 1);
+    static_cast<QBoxLayout*>(area->layout())->addLayout(grid);
+    static_cast<QBoxLayout*>(area->layout())->addStretch(1);
+
+    auto codigo = [&](int row, QLabel*& caption, const QString& captionName, const QString& text, QLineEdit*& edit, const QString& editName,
+                      ui::TSpeedButton*& button, const QString& buttonName, QLabel*& label, const QString& labelName) {
+        caption = Rotulo(area, captionName, text);
+        edit = new QLineEdit(area);
+        edit->setObjectName(editName);
+        edit->setMaximumWidth(100);
+        edit->installEventFilter(this);
+        button = BotaoPesquisa(area, buttonName);
+        label = Rotulo(area, labelName, QStringLiteral("-"));
+        Destaca(label);
+        grid->addWidget(caption, row, 0, 1, 3);
+        grid->addWidget(edit, row + 1, 0);
+        grid->addWidget(button, row + 1, 1);
+        grid->addWidget(label, row + 1, 2);
+    };
+    codigo(0, Label1, QStringLiteral("Label1"), QStringLiteral("Código Classificação Inicial"), dbeClassificacaoIni,
+           QStringLiteral("dbeClassificacaoIni"), B_ClassificacaoIni, QStringLiteral("B_ClassificacaoIni"), lb_ClassificacaoIni,
+           QStringLiteral("lb_ClassificacaoIni"));
+    codigo(2, Label2, QStringLiteral("Label2"), QStringLiteral("Código Classificação Final"), dbeClassificacaoFim, QStringLiteral("dbeClassificacaoFim"),
+           B_ClassificacaoFim, QStringLiteral("B_ClassificacaoFim"), lb_ClassificacaoFim, QStringLiteral("lb_ClassificacaoFim"));
+    codigo(4, lblUF, QStringLiteral("lblUF"), QStringLiteral("UF"), dbdtUF, QStringLiteral("dbdtUF"), b_UF, QStringLiteral("b_UF"), lb_NomeEstado,
+           QStringLiteral("lb_NomeEstado"));
+    dbdtUF->setMaxLength(2);
+    dbdtUF->setMaximumWidth(50);
+    connect(dbdtUF, &QLineEdit::textEdited, dbdtUF, [this](const QString& typed) {
+        const int at = dbdtUF->cursorPosition();
+        dbdtUF->setText(typed.toUpper());
+        dbdtUF->setCursorPosition(at);
+    });
+
+    lblAliquotaFCP = Rotulo(area, QStringLiteral("lblAliquotaFCP"), QStringLiteral("Alíquota FCP"));
+    dbeAliquotaFCP = edicaoDeTaxa(area, QStringLiteral("dbeAliquotaFCP"));
+    grid->addWidget(lblAliquotaFCP, 6, 0, 1, 3);
+    grid->addLayout(Linha({dbeAliquotaFCP, Rotulo(area, QStringLiteral("lblPercentualAliquotaFCP"), QStringLiteral("%"))}, true), 7, 0, 1, 3);
+    lblAliquotaICMS = Rotulo(area, QStringLiteral("lblAliquotaICMS"), QStringLiteral("Somente se Alíquota ICMS igual"));
+    dbeAliquotaICMS = edicaoDeTaxa(area, QStringLiteral("dbeAliquotaICMS"));
+    grid->addWidget(lblAliquotaICMS, 8, 0, 1, 3);
+    grid->addLayout(Linha({dbeAliquotaICMS, Rotulo(area, QStringLiteral("lblPercentualAliquotaICMS"), QStringLiteral("%"))}, true), 9, 0, 1, 3);
+
+    pbGeracao = new QProgressBar(area);
+    pbGeracao->setObjectName(QStringLiteral("pbGeracao"));
+    pbGeracao->setRange(0, 1000);
+    pbGeracao->setValue(0);
+    pbGeracao->setTextVisible(false);
+    grid->addWidget(pbGeracao, 10, 0, 1, 3);
+
+    setTabOrder(dbeClassificacaoIni, dbeClassificacaoFim);
+    setTabOrder(dbeClassificacaoFim, dbdtUF);
+    setTabOrder(dbdtUF, dbeAliquotaFCP);
+    setTabOrder(dbeAliquotaFCP, dbeAliquotaICMS);
+    B_ClassificacaoIni->OnClick = [this](QObject* sender) { B_ClassificacaoIniClick(sender); };
+    B_ClassificacaoFim->OnClick = [this](QObject* sender) { B_ClassificacaoFimClick(sender); };
+    b_UF->OnClick = [this](QObject* sender) { b_UFClick(sender); };
+
+    OnShow = [this](QObject* sender) { FormShow(sender); };
+    FirstTabField = dbeClassificacaoIni;
+    criaTraducao();
+    Glyphs::Apply(this);
+}
+
+bool TF_ClassificacaoFiscalDetalheGeracaoFCP::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving a code edit checks the code once the focus has settled, as the data-aware edits do.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            std::function<void()> exit;
+            if (watched == dbeClassificacaoIni) exit = [this] { dbeClassificacaoIniExit(dbeClassificacaoIni); };
+            else if (watched == dbeClassificacaoFim) exit = [this] { dbeClassificacaoFimExit(dbeClassificacaoFim); };
+            else if (watched == dbdtUF) exit = [this] { dbdtUFExit(dbdtUF); };
+            if (exit) QTimer::singleShot(0, this, [exit] { ui::Dispatch(exit); });
+        }
+    }
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::FormShow(QObject* Sender)
+{
+    TF_DetailGrid5::FormShow(Sender);
+    B_Grava->setEnabled(!NO_Insert);
+    Grava1->setEnabled(!NO_Insert);
+    for (QLineEdit* edit : {dbeClassificacaoIni, dbeClassificacaoFim, dbdtUF, dbeAliquotaFCP, dbeAliquotaICMS}) edit->clear();
+    pbGeracao->setValue(0);
+    if (PodeFocar(dbeClassificacaoIni)) dbeClassificacaoIni->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// State and classification codes
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::b_UFClick(QObject*)
+{
+    dbdtUF->setFocus();
+    const QVariant escolhido = TF_ClassificacaoFiscalDetalheFCP::PesquisaUF();
+    if (escolhido.isNull()) return;
+    dbdtUF->setText(escolhido.toString());
+    dbdtUFExit(b_UF);
+}
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::dbdtUFExit(QObject*)
+{
+    // A state that is not registered is erased.
+    lb_NomeEstado->setText(BuscaValor(QStringLiteral("KELBA_MAT.ESTADO"), QStringLiteral("NOME"), QStringLiteral("UF"), QString(), dbdtUF->text()).toString());
+    if (lb_NomeEstado->text().isEmpty()) dbdtUF->clear();
+}
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_ClassificacaoIniClick(QObject*) { pesquisaClassificacao(dbeClassificacaoIni, lb_ClassificacaoIni); }
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_ClassificacaoFimClick(QObject*) { pesquisaClassificacao(dbeClassificacaoFim, lb_ClassificacaoFim); }
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::dbeClassificacaoIniExit(QObject*) { descreveClassificacao(dbeClassificacaoIni, lb_ClassificacaoIni); }
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::dbeClassificacaoFimExit(QObject*) { descreveClassificacao(dbeClassificacaoFim, lb_ClassificacaoFim); }
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::pesquisaClassificacao(QLineEdit* edit, QLabel* label)
+{
+    const QVariant escolhido = F_PesquisaGlobal2->Open(
+        QStringLiteral("select codigo_classificacao \"Classificação\", codigo_ncm \"Código NCM\", UPPER(substr(descricao, 1, 255)) \"Descrição\",\r\n"
+                       "       codigo_cest \"Código CEST\"\r\n"
+                       "  from KELBA_FIS.Classificacao_Fiscal"),
+        1, 1, 1, pgWordSearch);
+    if (escolhido.isNull()) return;
+    edit->setText(TextoDeNumero(escolhido.toDouble()));
+    descreveClassificacao(edit, label);
+}
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::descreveClassificacao(QLineEdit* edit, QLabel* label)
+{
+    // A code that names no classification is erased.
+    label->setText(BuscaValor(QStringLiteral("KELBA_FIS.Classificacao_Fiscal"), QStringLiteral("UPPER(substr(Descricao,1,255))"),
+                              QStringLiteral("Codigo_Classificacao"), QString(), edit->text())
+                       .toString());
+    if (label->text().isEmpty()) edit->clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Generation
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_GravaClick(QObject*)
+{
+    const struct {
+        QLineEdit* edit;
+        QString message;
+    } obrigatorios[] = {
+        {dbeClassificacaoIni, Traduzido(QStringLiteral("O campo \"Código Classificação Inicial\" deve ser preenchido."),
+                                        QStringLiteral("El campo \"Código Clasificación Inicial\" debe ser completado."),
+                                        QStringLiteral("The \"First Classification Code\" field must be filled in."))},
+        {dbeClassificacaoFim, Traduzido(QStringLiteral("O campo \"Código Classificação Final\" deve ser preenchido."),
+                                        QStringLiteral("El campo \"Código Clasificación Final\" debe ser completado."),
+                                        QStringLiteral("The \"Last Classification Code\" field must be filled in."))},
+        {dbdtUF, Traduzido(QStringLiteral("O campo \"UF\" deve ser preenchido."), QStringLiteral("El campo \"UF\" debe ser completado."),
+                           QStringLiteral("The \"State\" field must be filled in."))},
+        {dbeAliquotaFCP, Traduzido(QStringLiteral("O campo \"Alíquota FCP\" deve ser preenchido."),
+                                   QStringLiteral("El campo \"Alícuota FCP\" debe ser completado."),
+                                   QStringLiteral("The \"FCP Rate\" field must be filled in."))},
+    };
+    for (const auto& campo : obrigatorios) {
+        if (!campo.edit->text().trimmed().isEmpty()) continue;
+        ui::MessageDlg(campo.message, ui::mtWarning, ui::mbOK);
+        if (PodeFocar(campo.edit)) campo.edit->setFocus();
+        ui::Abort();
+    }
+    const double inicial = inteiro(dbeClassificacaoIni);
+    const double final = inteiro(dbeClassificacaoFim);
+    if (final < inicial) {
+        ui::MessageDlg(Traduzido(QStringLiteral("O campo \"Código Classificação Inicial\" deve menor que o campo \"Código Classificação Final\"."),
+                                 QStringLiteral("El campo \"Código Clasificación Inicial\" debe ser menor que el campo \"Código Clasificación Final\"."),
+                                 QStringLiteral("The \"First Classification Code\" field must be lower than the \"Last Classification Code\" field.")),
+                       ui::mtWarning, ui::mbOK);
+        if (PodeFocar(dbeClassificacaoIni)) dbeClassificacaoIni->setFocus();
+        ui::Abort();
+    }
+    const QString uf = dbdtUF->text();
+    const QString pergunta =
+        Traduzido(QStringLiteral("Confirma a inserção da aliquota de FCP para o Estado de"), QStringLiteral("Confirma la inserción de la alícuota de FCP para el Estado de"),
+                  QStringLiteral("Do you confirm inserting the FCP rate for the State of")) +
+        QStringLiteral(" \"") + uf + QStringLiteral(" - ") + lb_NomeEstado->text() + QStringLiteral("\"") +
+        Traduzido(QStringLiteral(" para todos os NCMs contidos no intervalo de classificação informado?"),
+                  QStringLiteral(" para todos los NCMs contenidos en el intervalo de clasificación informado?"),
+                  QStringLiteral(" for every NCM within the classification range given?"));
+    if (ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
+
+    db::TQuery conexao(nullptr);
+    db::TDatabase* banco = conexao.Database();
+    if (!banco->InTransaction()) banco->StartTransaction();
+    try {
+        gera(inicial, final, uf);
+        if (banco->InTransaction()) banco->Commit();
+    } catch (const db::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (banco->InTransaction()) {
+            // The error that ended the run is the one to report, not a rollback's.
+            try {
+                banco->Rollback();
+            } catch (...) {
+            }
+        }
+        ui::MessageDlg(ui::ExceptionMessage(e), ui::mtError, ui::mbOK);
+        return;
+    }
+    ui::MessageDlg(Traduzido(QStringLiteral("Registros incluídos com sucesso!"), QStringLiteral("¡Registros incluidos con éxito!"),
+                             QStringLiteral("Records added successfully!")),
+                   ui::mtInformation, ui::mbOK);
+    Close();
+}
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final, const QString& uf)
+{
+    // The window repaints during the run but takes no commands until it ends.
+    const QList<QWidget*> travados{Panel_ToolBar, dbeClassificacaoIni, B_ClassificacaoIni, dbeClassificacaoFim, B_ClassificacaoFim,
+                                   dbdtUF, b_UF, dbeAliquotaFCP, dbeAliquotaICMS};
+    for (QWidget* widget : travados) widget->setEnabled(false);
+    Grava1->setEnabled(false);
+    Sair1->setEnabled(false);
+    const auto destrava = qScopeGuard([&] {
+        for (QWidget* widget : travados) widget->setEnabled(true);
+        Grava1->setEnabled(!NO_Insert);
+        Sair1->setEnabled(true);
+    });
+
+    db::TQuery selecao(nullptr, QStringLiteral("Q_ClassificacoesSemFCP"));
+    selecao.SQL().SetLines({"select c.id_classificacao_fiscal, c.codigo_classificacao",
+                            "  from kelba_fis.classificacao_fiscal c",
+                            " where c.codigo_classificacao between :codigo_ini and :codigo_fim",
+                            "   and not exists (select 1",
+                            "                     from kelba_fis.classificacao_fiscal_fcp fcp",
+                            "                    where fcp.id_classificacao_fiscal = c.id_classificacao_fiscal",
+                            "                      and fcp.uf = :uf)",
+                            " order by c.codigo_classificacao"});
+    selecao.Prepare();
+    selecao.ParamByName(QStringLiteral("codigo_fim")).SetAsString(dbeClassificacaoFim->text());
+    selecao.ParamByName(QStringLiteral("uf")).SetAsString(uf);
+
+    // One statement for every row: the values but the classification are those of the whole run.
+    db::TQuery insercao(nullptr, QStringLiteral("Q_InsereFCP"));
+    insercao.SQL().SetLines({"insert into kelba_fis.classificacao_fiscal_fcp",
+                             "  (ID_CLASSIFICACAO_FISCAL, UF, ALIQUOTA_FCP, ALIQUOTA_ICMS)",
+                             "values",
+                             "  (:ID_CLASSIFICACAO_FISCAL, :UF, :ALIQUOTA_FCP, :ALIQUOTA_ICMS)"});
+    insercao.Prepare();
+    insercao.ParamByName(QStringLiteral("UF")).SetAsString(uf);
+    insercao.ParamByName(QStringLiteral("ALIQUOTA_FCP")).SetAsFloat(taxa(dbeAliquotaFCP));
+    db::TParam& icms = insercao.ParamByName(QStringLiteral("ALIQUOTA_ICMS"));
+    icms.SetDataType(db::TFieldType::Float);
+    if (taxa(dbeAliquotaICMS) > 0) icms.SetAsFloat(taxa(dbeAliquotaICMS));
+    else icms.Clear();
+    db::TParam& classificacao = insercao.ParamByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL"));
+
+    pbGeracao->setValue(0);
+    QElapsedTimer repintura;
+    repintura.start();
+    QString desde = dbeClassificacaoIni->text();
+    for (bool resta = true; resta;) {
+        // The rows done since the last reading have their state now: reading again from the last
+        // code done takes up where the batch ended.
+        selecao.Close();
+        selecao.ParamByName(QStringLiteral("codigo_ini")).SetAsString(desde);
+        selecao.Open();
+        int lidas = 0;
+        for (; !selecao.Eof() && lidas < kLote; selecao.Next(), ++lidas) {
+            classificacao.SetAsFloat(selecao.Fields(0).AsFloat());
+            insercao.ExecSQL();
+            const double codigo = selecao.Fields(1).AsFloat();
+            desde = TextoDeNumero(codigo);
+            if (repintura.elapsed() >= kRepinturaMs) {
+                pbGeracao->setValue(final > inicial ? int(1000 * (codigo - inicial) / (final - inicial)) : 1000);
+                ui::Application().ProcessMessages();
+                repintura.restart();
+            }
+        }
+        resta = lidas == kLote;
+    }
+    selecao.Close();
+    pbGeracao->setValue(1000);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Texts
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::criaTraducao()
+{
+    siLang_F_ClassificacaoFiscalDetalheGeracaoFCP = nullptr;
+    if (!DataModule_Library) return;
+    using L = ui::TsiLang;
+    const L::Property C = L::Caption;
+    const L::Property H = L::Hint;
+    siLang_F_ClassificacaoFiscalDetalheGeracaoFCP = new ui::TsiLang(
+        this, QStringLiteral("siLang_F_ClassificacaoFiscalDetalheGeracaoFCP"), DataModule_Library->siLangDispatcher_Main,
+        {
+            {"F_ClassificacaoFiscalDetalheGeracaoFCP", C,
+             {"Variações Fundo Combate Pobreza da Classificação Fiscal ", "Variaciones Fondo Combate Pobreza de la Clasificación Fiscal ",
+              "Poverty Fund Variations of the Tax Classification "}},
+            {"B_Grava", H, {"Inclui a alíquota de FCP nas classificações do intervalo", "Incluye la alícuota de FCP en las clasificaciones del intervalo",
+                            "Adds the FCP rate to the classifications of the range"}},
+            {"Label1", C, {"Código Classificação Inicial", "Código Clasificación Inicial", "First classification code"}},
+            {"Label2", C, {"Código Classificação Final", "Código Clasificación Final", "Last classification code"}},
+            {"B_ClassificacaoIni", H, {"Pesquisa as classificações fiscais", "Busca las clasificaciones fiscales", "Searches the tax classifications"}},
+            {"B_ClassificacaoFim", H, {"Pesquisa as classificações fiscais", "Busca las clasificaciones fiscales", "Searches the tax classifications"}},
+            {"lblUF", C, {"UF", "UF", "State"}},
+            {"b_UF", H, {"Pesquisa os estados", "Busca los estados", "Searches the states"}},
+            {"lblAliquotaFCP", C, {"Alíquota FCP", "Alícuota FCP", "FCP rate"}},
+            {"lblAliquotaICMS", C, {"Somente se Alíquota ICMS igual", "Solo si Alícuota ICMS igual", "Only when the ICMS rate is"}},
+        });
+}

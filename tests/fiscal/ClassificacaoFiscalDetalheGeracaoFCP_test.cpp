@@ -1,0 +1,180 @@
+// The FCP generation opened from the list's FCP button: the range and field checks, the question,
+// the rows it adds (only to classifications without the state), one transaction for the run.
+#include "EditorFixture.h"
+
+#include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "ui/forms/TMenuItem.h"
+
+#include <QProgressBar>
+
+namespace {
+
+class GeracaoFCP : public Editor {
+protected:
+    GeracaoFCP()
+    {
+        exec("insert into kelba_mat.estado (uf, nome) values ('SP', 'São Paulo')");
+        exec("insert into kelba_mat.estado (uf, nome) values ('RJ', 'Rio de Janeiro')");
+        // Classifications 110 to 150 besides 100 and 200; 120 already has SP, 130 has RJ.
+        for (int code = 110; code <= 150; code += 10)
+            exec(QString("insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm) "
+                         "values (%1, 'Classe %2', %2, '01012900')").arg(code + 800).arg(code));
+        exec("insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal, uf, aliquota_fcp, aliquota_icms) values (920, 'SP', 9, 9)");
+        exec("insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal, uf, aliquota_fcp) values (930, 'RJ', 1)");
+        geracao = lista->F_ClassificacaoFiscalDetalheGeracaoFCP;
+    }
+
+    struct Entrada {
+        QString ini, fim, uf, fcp, icms;
+    };
+    // Opens the generation from the list, fills it as typed (leaving each edit) and runs it,
+    // answering the question with `answer` (none: no question expected); `then` runs in the window
+    // afterwards when it is still open.
+    void gera(const Entrada& e, int answer = ui::mrYes, const std::function<void()>& then = {})
+    {
+        show();
+        inModal(geracao, [&] { lista->B_FundoCombatePobreza->click(); }, {[&] {
+            for (const auto& [edit, text] : {std::pair{geracao->dbeClassificacaoIni, e.ini}, {geracao->dbeClassificacaoFim, e.fim},
+                                             {geracao->dbdtUF, e.uf}, {geracao->dbeAliquotaFCP, e.fcp}, {geracao->dbeAliquotaICMS, e.icms}}) {
+                type(edit, text);
+                leaveTo(geracao->dbeAliquotaICMS == edit ? geracao->dbeClassificacaoIni : geracao->dbeAliquotaICMS);
+            }
+            if (answer != ui::mrNone) dialogs.Answer(answer);
+            click(geracao->B_Grava);
+            if (then && geracao->isVisible()) then();
+            if (geracao->isVisible()) click(geracao->B_Sair);
+        }});
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+    }
+    QString fcpRows(const char* uf)
+    {
+        db::TQuery q;
+        q.SQL().SetText(QString("select c.codigo_classificacao, f.aliquota_fcp, f.aliquota_icms "
+                                "from kelba_fis.classificacao_fiscal_fcp f join kelba_fis.classificacao_fiscal c "
+                                "on c.id_classificacao_fiscal = f.id_classificacao_fiscal where f.uf = '%1' order by 1").arg(uf));
+        q.Open();
+        QStringList rows;
+        for (; !q.Eof(); q.Next())
+            rows << q.Fields(0).AsString() + ':' + q.Fields(1).AsString() + ':' + (q.Fields(2).IsNull() ? QString("-") : q.Fields(2).AsString());
+        return rows.join(' ');
+    }
+
+    TF_ClassificacaoFiscalDetalheGeracaoFCP* geracao = nullptr;
+};
+
+TEST_F(GeracaoFCP, OnlyClassificationsWithoutTheStateGetARow)
+{
+    gera({"100", "140", "SP", "2", "18"});
+    EXPECT_EQ(fcpRows("SP"), "100:2:18 110:2:18 120:9:9 130:2:18 140:2:18");
+    EXPECT_EQ(fcpRows("RJ"), "130:1:-");
+    const QStringList shown = dialogs.texts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Confirma a inserção da aliquota de FCP para o Estado de \"SP - São Paulo\" para todos os NCMs contidos no intervalo de "
+                        "classificação informado?");
+    EXPECT_EQ(dialogs.shown()[0].type, ui::mtConfirmation);
+    EXPECT_EQ(shown[1], "Registros incluídos com sucesso!");
+    EXPECT_FALSE(geracao->isVisible());
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_EQ(errors, QStringList());
+}
+
+TEST_F(GeracaoFCP, AnEmptyOrZeroIcmsRateIsStoredAsNull)
+{
+    gera({"110", "110", "SP", "1,5", ""});
+    gera({"130", "130", "SP", "1,5", "0"});
+    gera({"140", "140", "SP", "1,5", "12"});
+    EXPECT_EQ(fcpRows("SP"), "110:1,5:- 120:9:9 130:1,5:- 140:1,5:12");   // equal codes: one classification each
+}
+
+TEST_F(GeracaoFCP, AReversedRangeOrAMissingFieldIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        Entrada entrada;
+        QString message;
+        const char* focus;
+    };
+    const std::vector<Case> cases{
+        {{"", "140", "SP", "2", ""}, "O campo \"Código Classificação Inicial\" deve ser preenchido.", "dbeClassificacaoIni"},
+        {{"100", "", "SP", "2", ""}, "O campo \"Código Classificação Final\" deve ser preenchido.", "dbeClassificacaoFim"},
+        {{"100", "140", "", "2", ""}, "O campo \"UF\" deve ser preenchido.", "dbdtUF"},
+        {{"100", "140", "XX", "2", ""}, "O campo \"UF\" deve ser preenchido.", "dbdtUF"},   // an unknown state is erased
+        {{"100", "140", "SP", "", ""}, "O campo \"Alíquota FCP\" deve ser preenchido.", "dbeAliquotaFCP"},
+        {{"999", "140", "SP", "2", ""}, "O campo \"Código Classificação Inicial\" deve ser preenchido.", "dbeClassificacaoIni"},   // no such code
+        {{"140", "110", "SP", "2", ""}, "O campo \"Código Classificação Inicial\" deve menor que o campo \"Código Classificação Final\".",
+         "dbeClassificacaoIni"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const size_t before = dialogs.shown().size();
+        QString focus;
+        gera(c.entrada, ui::mrNone, [&] { focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); });
+        EXPECT_EQ(newDialogs(before).value(0), c.message);
+        EXPECT_EQ(dialogs.shown()[before].type, ui::mtWarning);
+        EXPECT_EQ(focus, c.focus);
+    }
+    EXPECT_EQ(fcpRows("SP"), "120:9:9");
+}
+
+TEST_F(GeracaoFCP, AnsweringNoWritesNothing)
+{
+    gera({"100", "200", "SP", "2", ""}, ui::mrNo);
+    EXPECT_EQ(fcpRows("SP"), "120:9:9");
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+// A row the database refuses in the middle of the run undoes the rows already added: the error is
+// shown and the window stays open with what was typed.
+TEST_F(GeracaoFCP, ADatabaseErrorMidRunUndoesTheWholeRun)
+{
+    conn->execNative("CREATE TRIGGER \"kelba_fis.tg_teste_fcp\" BEFORE INSERT ON \"kelba_fis.classificacao_fiscal_fcp\" "
+                     "WHEN NEW.ID_CLASSIFICACAO_FISCAL = 930 BEGIN SELECT RAISE(ABORT, 'falha simulada na 130'); END");
+    QStringList typed;
+    gera({"100", "150", "SP", "2", ""}, ui::mrYes, [&] {
+        for (QLineEdit* e : {geracao->dbeClassificacaoIni, geracao->dbeClassificacaoFim, geracao->dbdtUF, geracao->dbeAliquotaFCP}) typed << e->text();
+        EXPECT_TRUE(geracao->B_Grava->isEnabled());
+    });
+    EXPECT_EQ(fcpRows("SP"), "120:9:9");
+    const QStringList shown = dialogs.texts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].contains("falha simulada na 130")) << shown[1].toStdString();
+    EXPECT_EQ(dialogs.shown()[1].type, ui::mtError);
+    EXPECT_EQ(typed, QStringList({"100", "150", "SP", "2,00"}));
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_EQ(errors, QStringList());
+}
+
+TEST_F(GeracaoFCP, AUserWhoMayNotInsertCannotRunIt)
+{
+    hostdb::setPermission(*conn, "MARIA", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Insert, true);
+    bool enabled = true;
+    gera({"100", "150", "SP", "2", ""}, ui::mrNone, [&] {
+        enabled = geracao->B_Grava->isEnabled();
+        geracao->Grava1->trigger();
+        settle();
+    });
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(fcpRows("SP"), "120:9:9");
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_FALSE(geracao->B_Novo->isVisible());
+}
+
+// A range longer than one reading of the classifications: every one gets its row once, and the
+// progress bar reaches its end.
+TEST_F(GeracaoFCP, ALongRangeIsReadInParts)
+{
+    conn->execNative("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3499) "
+                     "INSERT INTO \"kelba_fis.classificacao_fiscal\" (ID_CLASSIFICACAO_FISCAL, DESCRICAO, CODIGO_CLASSIFICACAO, CODIGO_NCM) "
+                     "SELECT i + 10000, 'Classe ' || i, i, '01012900' FROM n");
+    conn->execNative("INSERT INTO \"kelba_fis.classificacao_fiscal_fcp\" (ID_CLASSIFICACAO_FISCAL, UF, ALIQUOTA_FCP) "
+                     "SELECT ID_CLASSIFICACAO_FISCAL, 'SP', 7 FROM \"kelba_fis.classificacao_fiscal\" WHERE CODIGO_CLASSIFICACAO % 7 = 0 "
+                     "AND CODIGO_CLASSIFICACAO >= 1000");
+    const int before = scalar("select count(*) from kelba_fis.classificacao_fiscal_fcp where uf = 'SP'").toInt();
+    gera({"1000", "3499", "SP", "2", ""}, ui::mrYes);
+    const int progress = geracao->pbGeracao->value();
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal_fcp where uf = 'SP'").toInt(), 2500 + 1);   // and 120
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal_fcp where uf = 'SP' and aliquota_fcp = 7").toInt(), before - 1);
+    EXPECT_EQ(progress, geracao->pbGeracao->maximum());
+    EXPECT_EQ(errors, QStringList());
+}
+
+}  // namespace
