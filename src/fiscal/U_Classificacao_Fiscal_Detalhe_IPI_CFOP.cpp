@@ -91,6 +91,7 @@ void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::criaControles()
     Label2 = Rotulo(area, QStringLiteral("Label2"), QStringLiteral("Tipo Tributação"));
     rdTipoTrib = new ui::TDBRadioGroup(area, QStringLiteral("rdTipoTrib"), QString());
     rdTipoTrib->setFlat(true);
+    rdTipoTrib->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin-top: 0; padding-top: 0; }"));
     rdTipoTrib->SetDataSource(DS_IPI_CFOP);
     rdTipoTrib->SetDataField(QStringLiteral("TIPO_TRIBUTACAO_IPI"));
     rdTipoTrib->SetItems({QStringLiteral("Tributado"), QStringLiteral("Isento"), QStringLiteral("Outros")},
