@@ -114,6 +114,7 @@ TEST_F(Variacoes, AnIpiVariationIsAddedChangedAndDeletedFromTheEditorsButtons)
 
 TEST_F(Variacoes, IpiLookupsSayWhatWasNotFoundAndKeepTheUserThere)
 {
+    const double key = ProximaSequencia("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL_CFOP") + 1;
     inClassification({[&] {
         inModal(ipi, [&] { click(editor->B_NovoIPI); }, {[&] {
             type(ipi->dbEdtCFOP, "9999");
@@ -154,6 +155,9 @@ TEST_F(Variacoes, IpiLookupsSayWhatWasNotFoundAndKeepTheUserThere)
         }});
     }});
     EXPECT_EQ(errors, QStringList());
+    // The variation was never saved; its key is spent all the same.
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal_cfop"), "0");
+    EXPECT_EQ(ProximaSequencia("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL_CFOP"), key + 1);
 }
 
 // The situation rules the taxation type and the rate: a fixed type locks the group, a zero-rate
