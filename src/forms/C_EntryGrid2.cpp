@@ -1,11 +1,13 @@
 #include "C_EntryGrid2.h"
 
 #include "forms/StatementBuilder.h"
+#include "forms/U_Listagem.h"
 
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "host/RotinasBanco.h"
+#include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TCursorGuard.h"
@@ -16,6 +18,7 @@
 #include "ui/forms/TToolBarPanel.h"
 #include "ui/languages/TsiLang.h"
 #include "ui/languages/TsiLangDispatcher.h"
+#include "report/Preview.h"
 
 #include <QVBoxLayout>
 
@@ -75,12 +78,12 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
     ToolButton5 = ToolBar1->AddDivider(QStringLiteral("ToolButton5"));
     B_Filtro = ToolBar1->AddButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
     B_Print = ToolBar1->AddButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"), QStringLiteral("Imprime relatório de conferência"));
-    B_Print->setEnabled(false);
     ToolButton6 = ToolBar1->AddDivider(QStringLiteral("ToolButton6"));
     B_Sair = ToolBar1->AddButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
 
     B_Altera->OnClick = [this](QObject* sender) { B_AlteraClick(sender); };
     B_Exclui->OnClick = [this](QObject* sender) { B_ExcluiClick(sender); };
+    B_Print->OnClick = [this](QObject* sender) { B_PrintClick(sender); };
     B_Sair->OnClick = [this](QObject* sender) { B_SairClick(sender); };
     // The filter builder is not part of the module yet: the command stays visible but unavailable.
     B_Filtro->setEnabled(false);
@@ -97,7 +100,6 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
     PopupMenu1->AddSeparator(QStringLiteral("N3"));
     Permisses1 = PopupMenu1->Add(QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
     Filtro1->setEnabled(false);
-    Imprime1->setEnabled(false);
     Novo1->OnClick = [this](QObject*) { B_Novo->Click(); };
     Altera1->OnClick = [this](QObject*) { B_Altera->Click(); };
     Exclui1->OnClick = [this](QObject*) { B_Exclui->Click(); };
@@ -170,6 +172,16 @@ void TF_EntryGrid2::FormKeyPress(QObject*, QChar& Key)
 }
 
 void TF_EntryGrid2::B_SairClick(QObject*) { Close(); }
+
+void TF_EntryGrid2::B_PrintClick(QObject*)
+{
+    if (!Grid) return;
+    // Released also when building or previewing fails.
+    TF_Listagem listagem(&ui::Application());
+    listagem.CriaRelatorio(Grid);
+    listagem.QRLabel1->Caption = Traduzido(QStringLiteral("Listagem "), QStringLiteral("Listado "), QStringLiteral("Listing ")) + windowTitle();
+    report::Preview(listagem, this);
+}
 void TF_EntryGrid2::B_AlteraClick(QObject*) {}
 void TF_EntryGrid2::B_ExcluiClick(QObject*) {}
 

@@ -68,6 +68,8 @@ protected:
     void FormShow(QObject* Sender);
     void FormKeyPress(QObject* Sender, QChar& Key);
     void B_SairClick(QObject* Sender);
+    // Shows the listing of Grid, titled after the form, in the print preview; nothing without a grid.
+    void B_PrintClick(QObject* Sender);
     virtual void B_AlteraClick(QObject* Sender);
     virtual void B_ExcluiClick(QObject* Sender);
 

@@ -1,0 +1,42 @@
+#include "U_Listagem5.h"
+
+#include "U_Listagem.h"
+
+#include "db/TDataSource.h"
+#include "db/TQuery.h"
+#include "ui/grid/TDBGrid.h"
+
+TF_Listagem5::TF_Listagem5(QObject* owner, const QString& name) : TF_Relatorio_Default5(owner, name)
+{
+    QRBand2->Height = 66;
+    QRLabel1->Top = 40;
+    QRImage1->Height = 61;
+    QRShape2->Enabled = false;
+    QRLabel5->Left = 393;
+    QRSysData1->Left = 451;
+    ShapeRodape->Enabled = false;
+
+    ColumnHeaderBand1 = AddBand(report::BandType::ColumnHeader, QStringLiteral("ColumnHeaderBand1"));
+    ColumnHeaderBand1->Height = 20;
+    ColumnHeaderBand1->Color = Qt::lightGray;   // silver
+    DetailBand1 = AddBand(report::BandType::Detail, QStringLiteral("DetailBand1"));
+    DetailBand1->Height = 17;
+}
+
+void TF_Listagem5::CriaRelatorio(ui::TDBGrid* Grid)
+{
+    DataSet = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    if (!DataSet) return;
+    const auto& columns = Grid->Columns();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const ui::TColumn& column = columns[size_t(i)];
+        db::TField* field = DataSet->FindField(column.FieldName);
+        const bool number = field && (field->DataType() == db::TFieldType::Float || field->DataType() == db::TFieldType::Integer);
+        const Qt::Alignment alignment = number ? Qt::AlignRight : Qt::AlignLeft;
+        // A hidden column has no width on the screen: it prints at the width it was given.
+        const int width = Grid->isColumnHidden(i) ? column.Width : Grid->columnWidth(i);
+        AdicionaColunaListagem(*this, ColumnHeaderBand1, DetailBand1, DataSet,
+                               {Grid->model()->headerData(i, Qt::Horizontal).toString(), column.FieldName, width, alignment, alignment},
+                               {QRLabel5, QRSysData1, QRLabel6, QRSysData2});
+    }
+}
