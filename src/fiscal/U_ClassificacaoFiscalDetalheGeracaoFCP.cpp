@@ -15,6 +15,7 @@
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TSpeedButton.h"
 #include "ui/forms/TToolBarPanel.h"
+#include "ui/forms/TToolButton.h"
 #include "ui/languages/TsiLang.h"
 
 #include <QElapsedTimer>
@@ -76,6 +77,7 @@ TF_ClassificacaoFiscalDetalheGeracaoFCP::TF_ClassificacaoFiscalDetalheGeracaoFCP
 {
     setWindowTitle(QStringLiteral("Variações Fundo Combate Pobreza da Classificação Fiscal "));
     B_Novo->setVisible(false);
+    Template_Separator1->setVisible(false);
     B_Novo->setEnabled(false);
     Novo1->setEnabled(false);
     B_Grava->OnClick = [this](QObject* sender) { B_GravaClick(sender); };

@@ -2,7 +2,11 @@
 // the rows it adds (only to classifications without the state), one transaction for the run.
 #include "EditorFixture.h"
 
+#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "host/U_Datamodule_Library.h"
+#include "ui/languages/TsiLangDispatcher.h"
 #include "ui/forms/TMenuItem.h"
 
 #include <QProgressBar>
@@ -175,6 +179,62 @@ TEST_F(GeracaoFCP, ALongRangeIsReadInParts)
     EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal_fcp where uf = 'SP' and aliquota_fcp = 7").toInt(), before - 1);
     EXPECT_EQ(progress, geracao->pbGeracao->maximum());
     EXPECT_EQ(errors, QStringList());
+}
+
+}  // namespace
+
+namespace {
+
+// The three FCP and per-customer screens in each language: titles, labels and hints. With
+// ERP_SCREENSHOTS set to a folder, each screen is also saved there as a picture in each language.
+TEST_F(PluginTest, TheVariationAndGenerationScreensSpeakEachLanguage)
+{
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    TF_Classificacao_Fiscal lista(nullptr);
+    DataModule_Library = nullptr;
+    TF_ClassificacaoFiscalDetalheCliente* cliente = lista.F_Classificacao_Fiscal_Detalhe->F_ClassificacaoFiscalDetalheCliente;
+    TF_ClassificacaoFiscalDetalheFCP* fcp = lista.F_Classificacao_Fiscal_Detalhe->F_ClassificacaoFiscalDetalheFCP;
+    TF_ClassificacaoFiscalDetalheGeracaoFCP* geracao = lista.F_ClassificacaoFiscalDetalheGeracaoFCP;
+    for (db::TQuery* q : {lista.F_Classificacao_Fiscal_Detalhe->Q_ClientePisCofins, lista.F_Classificacao_Fiscal_Detalhe->Q_FundoCombatePobreza}) {
+        q->ParamByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(0);
+        q->Open();
+    }
+    struct Language {
+        int number;
+        const char* name;
+        QString cliente, natureza, fcp, icms, geracao, inicial, grava;
+    };
+    const Language languages[] = {
+        {2, "es", "Variaciones PIS/COFINS por Cliente de la Clasificación Fiscal ", "Naturaleza Ingreso No Tributado",
+         "Variaciones Fondo Combate Pobreza de la Clasificación Fiscal ", "Solo si Alícuota ICMS igual",
+         "Variaciones Fondo Combate Pobreza de la Clasificación Fiscal ", "Código Clasificación Inicial", "&Graba"},
+        {3, "en", "PIS/COFINS Variations by Customer of the Tax Classification ", "Nature of non-taxed revenue",
+         "Poverty Fund Variations of the Tax Classification ", "Only when the ICMS rate is", "Poverty Fund Variations of the Tax Classification ",
+         "First classification code", "&Save"},
+        {1, "pt", "Variações PIS/COFINS por Cliente da Classificação Fiscal ", "Natureza Receita Não Tributada",
+         "Variações Fundo Combate Pobreza da Classificação Fiscal ", "Somente se Alíquota ICMS igual",
+         "Variações Fundo Combate Pobreza da Classificação Fiscal ", "Código Classificação Inicial", "&Grava"},
+    };
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS");
+    for (const Language& l : languages) {
+        module.siLangDispatcher_Main->SetActiveLanguage(l.number);
+        EXPECT_EQ(cliente->windowTitle(), l.cliente);
+        EXPECT_EQ(cliente->lblNaturezaReceita->text(), l.natureza);
+        EXPECT_EQ(fcp->windowTitle(), l.fcp);
+        EXPECT_EQ(fcp->lblAliquotaICMS->text(), l.icms);
+        EXPECT_EQ(geracao->windowTitle(), l.geracao);
+        EXPECT_EQ(geracao->Label1->text(), l.inicial);
+        EXPECT_EQ(geracao->B_Grava->text(), l.grava);
+        EXPECT_EQ(fcp->b_UF->toolTip(), l.number == 2 ? "Busca los estados" : l.number == 3 ? "Searches the states" : "Pesquisa os estados");
+        if (folder.isEmpty()) continue;
+        for (ui::TForm* form : std::initializer_list<ui::TForm*>{cliente, fcp, geracao}) {
+            form->show();
+            QCoreApplication::processEvents();
+            form->grab().save(QString("%1/%2_%3.png").arg(folder, form->objectName(), l.name));
+            form->hide();
+        }
+    }
 }
 
 }  // namespace
