@@ -329,8 +329,10 @@ TEST_F(Listagem, PrintingFromAListShowsItsGridTitledAfterTheScreenInThePreview)
         int language;
         const char* title;
         const char* issued;
-    } cases[] = {{1, "Listagem Cadastro de Testes", "Emissão:"}, {2, "Listado Cadastro de Testes", "Emisión:"},
-                 {3, "Listing Cadastro de Testes", "Issued:"}};
+        const char* nextPage;   // one of the preview's own commands
+    } cases[] = {{1, "Listagem Cadastro de Testes", "Emissão:", "Próxima página"},
+                 {2, "Listado Cadastro de Testes", "Emisión:", "Página siguiente"},
+                 {3, "Listing Cadastro de Testes", "Issued:", "Next page"}};
     for (const auto& c : cases) {
         module.siLangDispatcher_Main->SetActiveLanguage(c.language);
         TF_Lista form;
@@ -339,8 +341,10 @@ TEST_F(Listagem, PrintingFromAListShowsItsGridTitledAfterTheScreenInThePreview)
         EXPECT_TRUE(form.B_Print->isEnabled());
         EXPECT_TRUE(form.Imprime1->isEnabled());
         bool maximised = false;
+        QStringList commands;
         NextModal preview([&](QWidget* window) {
             maximised = window->windowState() & Qt::WindowMaximized;
+            for (const QAction* action : window->findChildren<QAction*>()) commands << action->text();
             auto* save = window->findChild<QAction*>("SalvarPDF");
             ASSERT_TRUE(save);
             NextModal fileDialog([&](QWidget* dialog) {
@@ -354,6 +358,7 @@ TEST_F(Listagem, PrintingFromAListShowsItsGridTitledAfterTheScreenInThePreview)
         form.Imprime1->Click();
         EXPECT_EQ(preview.seen, "VisualizacaoRelatorio");
         EXPECT_TRUE(maximised);
+        EXPECT_TRUE(commands.contains(QString::fromUtf8(c.nextPage))) << commands.join("|").toStdString();
         const QString text = pdfPages(pdf).value(0);
         EXPECT_TRUE(text.contains(c.title)) << text.toStdString();
         EXPECT_TRUE(text.contains(c.issued));

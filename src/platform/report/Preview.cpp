@@ -36,6 +36,33 @@ void saveAsPdf(Report& report, QWidget* parent)
     printWithProgress(report, writer, parent);
 }
 
+// The preview's own commands, which come with English texts, in the screens' language.
+void translateCommands(QPrintPreviewDialog& dialog)
+{
+    static const struct {
+        const char *english, *portugues, *espanhol;
+    } texts[] = {
+        {"Next page", "Próxima página", "Página siguiente"},
+        {"Previous page", "Página anterior", "Página anterior"},
+        {"First page", "Primeira página", "Primera página"},
+        {"Last page", "Última página", "Última página"},
+        {"Fit width", "Ajustar à largura", "Ajustar al ancho"},
+        {"Fit page", "Ajustar à página", "Ajustar a la página"},
+        {"Zoom in", "Aumentar", "Acercar"},
+        {"Zoom out", "Diminuir", "Alejar"},
+        {"Portrait", "Retrato", "Vertical"},
+        {"Landscape", "Paisagem", "Horizontal"},
+        {"Show single page", "Uma página", "Una página"},
+        {"Show facing pages", "Páginas lado a lado", "Páginas enfrentadas"},
+        {"Show overview of all pages", "Todas as páginas", "Todas las páginas"},
+        {"Print", "Imprimir", "Imprimir"},
+        {"Page setup", "Configurar página", "Configurar página"},
+    };
+    for (QAction* action : dialog.findChildren<QAction*>())
+        for (const auto& t : texts)
+            if (action->text() == QLatin1String(t.english)) action->setText(Translated(t.portugues, t.espanhol, t.english));
+}
+
 }  // namespace
 
 void Preview(Report& report, QWidget* parent)
@@ -54,6 +81,7 @@ void Preview(Report& report, QWidget* parent)
         save->setObjectName(QStringLiteral("SalvarPDF"));
         QObject::connect(save, &QAction::triggered, &dialog, [&] { saveAsPdf(report, &dialog); });
     }
+    translateCommands(dialog);
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }
