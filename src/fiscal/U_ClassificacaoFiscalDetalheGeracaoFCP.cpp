@@ -33,8 +33,7 @@ using namespace Detalhe;
 
 namespace {
 
-// Rows read from the range at a time: the range is read again after each batch from the last code
-// done, so that memory does not grow with the range.
+// Classification codes given their rates by one statement.
 constexpr int kLote = 1000;
 // How often the window repaints during the generation.
 constexpr int kRepinturaMs = 50;
@@ -306,59 +305,59 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final,
         Sair1->setEnabled(true);
     });
 
-    db::TQuery selecao(nullptr, QStringLiteral("Q_ClassificacoesSemFCP"));
-    selecao.SQL().SetLines({"select c.id_classificacao_fiscal, c.codigo_classificacao",
-                            "  from kelba_fis.classificacao_fiscal c",
-                            " where c.codigo_classificacao between :codigo_ini and :codigo_fim",
-                            "   and not exists (select 1",
-                            "                     from kelba_fis.classificacao_fiscal_fcp fcp",
-                            "                    where fcp.id_classificacao_fiscal = c.id_classificacao_fiscal",
-                            "                      and fcp.uf = :uf)",
-                            " order by c.codigo_classificacao"});
-    selecao.Prepare();
-    selecao.ParamByName(QStringLiteral("codigo_fim")).SetAsString(dbeClassificacaoFim->text());
-    selecao.ParamByName(QStringLiteral("uf")).SetAsString(uf);
-
-    // One statement for every row: the values but the classification are those of the whole run.
+    // The classifications of the range that have no rate for the state get one, a block of codes
+    // at a time: each block is one statement, so the run costs about what the database's own work
+    // costs, holds nothing in memory, and the window repaints between blocks.
     db::TQuery insercao(nullptr, QStringLiteral("Q_InsereFCP"));
     insercao.SQL().SetLines({"insert into kelba_fis.classificacao_fiscal_fcp",
                              "  (ID_CLASSIFICACAO_FISCAL, UF, ALIQUOTA_FCP, ALIQUOTA_ICMS)",
-                             "values",
-                             "  (:ID_CLASSIFICACAO_FISCAL, :UF, :ALIQUOTA_FCP, :ALIQUOTA_ICMS)"});
+                             "select c.id_classificacao_fiscal, :UF, :ALIQUOTA_FCP, :ALIQUOTA_ICMS",
+                             "  from kelba_fis.classificacao_fiscal c",
+                             " where c.codigo_classificacao between :codigo_ini and :codigo_fim",
+                             "   and not exists (select 1",
+                             "                     from kelba_fis.classificacao_fiscal_fcp fcp",
+                             "                    where fcp.id_classificacao_fiscal = c.id_classificacao_fiscal",
+                             "                      and fcp.uf = :uf_existente)",
+                             " order by c.codigo_classificacao"});
     insercao.Prepare();
     insercao.ParamByName(QStringLiteral("UF")).SetAsString(uf);
+    insercao.ParamByName(QStringLiteral("uf_existente")).SetAsString(uf);
     insercao.ParamByName(QStringLiteral("ALIQUOTA_FCP")).SetAsFloat(taxa(dbeAliquotaFCP));
     db::TParam& icms = insercao.ParamByName(QStringLiteral("ALIQUOTA_ICMS"));
     icms.SetDataType(db::TFieldType::Float);
     if (taxa(dbeAliquotaICMS) > 0) icms.SetAsFloat(taxa(dbeAliquotaICMS));
     else icms.Clear();
-    db::TParam& classificacao = insercao.ParamByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL"));
+
+    // The next code of the range that exists: long gaps between codes cost one reading, not a
+    // statement per empty block.
+    db::TQuery proximo(nullptr, QStringLiteral("Q_ProximaClassificacao"));
+    proximo.SQL().SetLines({"select min(c.codigo_classificacao)",
+                            "  from kelba_fis.classificacao_fiscal c",
+                            " where c.codigo_classificacao between :codigo_ini and :codigo_fim"});
+    proximo.Prepare();
+    proximo.ParamByName(QStringLiteral("codigo_fim")).SetAsFloat(final);
 
     pbGeracao->setValue(0);
     QElapsedTimer repintura;
     repintura.start();
-    QString desde = dbeClassificacaoIni->text();
-    for (bool resta = true; resta;) {
-        // The rows done since the last reading have their state now: reading again from the last
-        // code done takes up where the batch ended.
-        selecao.Close();
-        selecao.ParamByName(QStringLiteral("codigo_ini")).SetAsString(desde);
-        selecao.Open();
-        int lidas = 0;
-        for (; !selecao.Eof() && lidas < kLote; selecao.Next(), ++lidas) {
-            classificacao.SetAsFloat(selecao.Fields(0).AsFloat());
-            insercao.ExecSQL();
-            const double codigo = selecao.Fields(1).AsFloat();
-            desde = TextoDeNumero(codigo);
-            if (repintura.elapsed() >= kRepinturaMs) {
-                pbGeracao->setValue(final > inicial ? int(1000 * (codigo - inicial) / (final - inicial)) : 1000);
-                ui::Application().ProcessMessages();
-                repintura.restart();
-            }
+    for (double desde = inicial; desde <= final;) {
+        proximo.Close();
+        proximo.ParamByName(QStringLiteral("codigo_ini")).SetAsFloat(desde);
+        proximo.Open();
+        if (proximo.Fields(0).IsNull()) break;
+        const double ini = proximo.Fields(0).AsFloat();
+        const double fim = std::min(final, ini + kLote - 1);
+        insercao.ParamByName(QStringLiteral("codigo_ini")).SetAsFloat(ini);
+        insercao.ParamByName(QStringLiteral("codigo_fim")).SetAsFloat(fim);
+        insercao.ExecSQL();
+        if (repintura.elapsed() >= kRepinturaMs) {
+            pbGeracao->setValue(final > inicial ? int(1000 * (fim - inicial) / (final - inicial)) : 1000);
+            ui::Application().ProcessMessages();
+            repintura.restart();
         }
-        resta = lidas == kLote;
+        desde = fim + 1;
     }
-    selecao.Close();
+    proximo.Close();
     pbGeracao->setValue(1000);
 }
 
