@@ -3,12 +3,15 @@
 #include "PdfReader.h"
 #include "TestDatabase.h"
 
+#include "report/Progress.h"
 #include "report/Report.h"
 #include "report/Shape.h"
 #include "report/Texts.h"
 #include "ui/forms/TApplication.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QProgressDialog>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,24 @@ TEST_F(ReportTest, PrintingStopsWhenTheProgressSaysSo)
     EXPECT_TRUE(all.contains(QRegularExpression("\\bitem120\\b")));
     EXPECT_FALSE(all.contains(QRegularExpression("\\bitem121\\b")));
     EXPECT_TRUE(pdfPages(pdf).last().contains("RODAPE"));   // the last page still gets its footer
+}
+
+TEST_F(ReportTest, TheProgressWindowsCancelButtonStopsThePrinting)
+{
+    fill(1000);
+    {
+        report::Progress progress(report, nullptr);
+        QProgressDialog* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ProgressoRelatorio") window = qobject_cast<QProgressDialog*>(w);
+        ASSERT_TRUE(window);
+        window->cancel();   // as the user's click does
+        print();
+        EXPECT_TRUE(progress.Cancelled());
+    }
+    EXPECT_FALSE(report.OnRecord);   // the window went with its printing
+    const QString all = pdfPages(pdf).join("\n");
+    EXPECT_EQ(all.count(QRegularExpression("\\bitem\\d+\\b")), 200);   // stopped at its first look
 }
 
 }  // namespace
