@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace report {
 
 Printable::Printable(Band* band, const QString& name) : QObject(band)

@@ -28,7 +28,7 @@ Progress::Progress(Report& report, QWidget* parent) : report_(report)
 {
     dialog_ = std::make_unique<QProgressDialog>(parent);
     dialog_->setObjectName(QStringLiteral("ProgressoRelatorio"));
-    dialog_->setWindowTitle(report.ReportTitle);
+    dialog_->setWindowTitle(report.ReportTitle.isEmpty() ? Translated("Impressão", "Impresión", "Printing") : report.ReportTitle);
     dialog_->setCancelButtonText(Translated("&Cancela", "&Cancela", "&Cancel"));
     dialog_->setRange(0, 0);   // the number of records is not known until the last is read
     dialog_->setWindowModality(Qt::WindowModal);
