@@ -82,10 +82,10 @@ QString insertStatement()
            QStringLiteral(")\r\nvalues\r\n  (") + binds.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
-// Shows a save check's message and ends the post silently.
-[[noreturn]] void refuse(const QString& message, ui::TMsgDlgType type = ui::mtError)
+// Shows a save check's error message and ends the post silently.
+[[noreturn]] void refuse(const QString& message)
 {
-    ui::MessageDlg(message, type, ui::mbOK);
+    ui::MessageDlg(message, ui::mtError, ui::mbOK);
     ui::Abort();
 }
 
