@@ -186,7 +186,8 @@ TEST_F(ReportTest, ItemsAlignedToTheBandFollowItsWidth)
     for (auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
         report.Orientation = orientation;
         print();
-        const PdfWord* word = findWord(pdfWords(pdf), "DIREITA");
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        const PdfWord* word = findWord(words, "DIREITA");
         ASSERT_TRUE(word);
         EXPECT_NEAR(word->xMax, designToPoints(report.BandWidth()), 2);
     }
