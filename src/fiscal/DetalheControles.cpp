@@ -1,5 +1,11 @@
 #include "fiscal/DetalheControles.h"
 
+#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "host/Traducao.h"
+#include "ui/controls/TDBRadioGroup.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/TApplication.h"
+
 #include "db/TDataSource.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
@@ -172,6 +178,44 @@ QString TextoDeNumero(double value) { return QString::number(value, 'g', 15); }
 bool SoNumeroEPonto(QChar key)
 {
     return (key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') || key == QLatin1Char('\b') || key == QLatin1Char('\r');
+}
+
+void SituacaoIpi(db::TDataSource* source, ui::TDBEdit* edit, ui::TDBRadioGroup* tipo, const QString& campoTipo,
+                 std::initializer_list<QWidget*> aliquota)
+{
+    const QString codigo = source->DataSet()->FieldByName(QStringLiteral("CODIGO_SITUACAO_IPI")).AsString();
+    if (codigo.isEmpty()) ui::Abort();
+
+    db::TQuery situacao(nullptr, QStringLiteral("Q_SituacaoIpi"));
+    situacao.DatabaseName = QStringLiteral("data_base");
+    situacao.SQL().Add(QStringLiteral("select codigo_tipo_tributacao, descricao, tributado_aliquota_zero"));
+    situacao.SQL().Add(QStringLiteral("  from kelba_fis.situacao_tributaria_IPI"));
+    situacao.SQL().Add(QStringLiteral(" where codigo_situacao_ipi = :codigo_situacao"));
+    situacao.ParamByName(QStringLiteral("codigo_situacao")).SetAsString(codigo);
+    situacao.Open();
+    if (situacao.IsEmpty()) {
+        ui::MessageDlg(Traduzido(QStringLiteral("Situação Tributária não cadastrada!"), QStringLiteral("¡Situación Tributaria no registrada!"),
+                                 QStringLiteral("Tax situation not registered!")),
+                       ui::mtError, ui::mbOK);
+        edit->setFocus();
+        ui::Abort();
+    }
+    Escreve(source, QStringLiteral("DESCRICAO_SITUACAO_IPI"), situacao.FieldByName(QStringLiteral("descricao")).AsVariant());
+    const db::TField& tipoDaSituacao = situacao.FieldByName(QStringLiteral("codigo_tipo_tributacao"));
+    // A situation that fixes the taxation type locks the group.
+    tipo->setEnabled(tipoDaSituacao.IsNull());
+    TributadoAliquotaZero = situacao.FieldByName(QStringLiteral("tributado_aliquota_zero")).AsInteger();
+    const int tipoTributacao = tipoDaSituacao.AsInteger();
+    if (!tipoDaSituacao.IsNull() && tipoTributacao >= 1 && tipoTributacao <= 3) Escreve(source, campoTipo, double(tipoTributacao));
+    RegraAliquotaIpi(source, tipo, aliquota);
+}
+
+void RegraAliquotaIpi(db::TDataSource* source, ui::TDBRadioGroup* tipo, std::initializer_list<QWidget*> aliquota)
+{
+    const int item = tipo->ItemIndex();
+    const bool visivel = item == 0 && TributadoAliquotaZero == 0;
+    for (QWidget* control : aliquota) control->setVisible(visivel);
+    if (item == 1 || item == 2 || TributadoAliquotaZero == 1) Escreve(source, QStringLiteral("ALIQUOTA_IPI"), 0.0);
 }
 
 void GravaNaHora(db::TQuery* dataset, const std::function<void()>& change, const std::function<void()>& onApplied)

@@ -23,6 +23,7 @@ class TQuery;
 }  // namespace db
 namespace ui {
 class TDBEdit;
+class TDBRadioGroup;
 class TDBGrid;
 class TDBNumEdit;
 class TDBText;
@@ -76,6 +77,15 @@ bool SoNumeroEPonto(QChar key);
 // cached updates are applied and `onApplied` runs, in the connection's transaction (started when
 // none is open) and committed. On failure the transaction is rolled back, the cached change
 // discarded and the error raised again.
+// The IPI situation in the code edit's field: its description and, when the situation fixes it,
+// the taxation type (`campoTipo`) are written, the type group is locked, and TributadoAliquotaZero
+// is set; then the rate rule runs. An empty code ends the step silently; an unknown one says so,
+// puts the focus back and ends it.
+void SituacaoIpi(db::TDataSource* source, ui::TDBEdit* edit, ui::TDBRadioGroup* tipo, const QString& campoTipo,
+                 std::initializer_list<QWidget*> aliquota);
+// The IPI rate (the edit and its labels) is shown only for "Tributado" not taxed at zero rate, and
+// set to 0 for "Isento", "Outros" or a zero-rate situation.
+void RegraAliquotaIpi(db::TDataSource* source, ui::TDBRadioGroup* tipo, std::initializer_list<QWidget*> aliquota);
 void GravaNaHora(db::TQuery* dataset, const std::function<void()>& change, const std::function<void()>& onApplied);
 
 }  // namespace Detalhe

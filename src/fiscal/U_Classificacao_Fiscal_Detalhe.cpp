@@ -537,39 +537,12 @@ void TF_Classificacao_Fiscal_Detalhe::b_situacaoIpiClick(QObject*)
 
 void TF_Classificacao_Fiscal_Detalhe::dbEdtSituacaoTribExit(QObject*)
 {
-    const QString codigo = fonte_->DataSet()->FieldByName(QStringLiteral("CODIGO_SITUACAO_IPI")).AsString();
-    if (codigo.isEmpty()) ui::Abort();
-
-    db::TQuery situacao(nullptr, QStringLiteral("Q_SituacaoIpi"));
-    situacao.DatabaseName = QStringLiteral("data_base");
-    situacao.SQL().Add(QStringLiteral("select codigo_tipo_tributacao, descricao, tributado_aliquota_zero"));
-    situacao.SQL().Add(QStringLiteral("  from kelba_fis.situacao_tributaria_IPI"));
-    situacao.SQL().Add(QStringLiteral(" where codigo_situacao_ipi = :codigo_situacao"));
-    situacao.ParamByName(QStringLiteral("codigo_situacao")).SetAsString(codigo);
-    situacao.Open();
-    if (situacao.IsEmpty()) {
-        ui::MessageDlg(Traduzido(QStringLiteral("Situação Tributária não cadastrada!"), QStringLiteral("¡Situación Tributaria no registrada!"),
-                                 QStringLiteral("Tax situation not registered!")),
-                       ui::mtError, ui::mbOK);
-        dbEdtSituacaoTrib->setFocus();
-        ui::Abort();
-    }
-    Escreve(fonte_, QStringLiteral("DESCRICAO_SITUACAO_IPI"), situacao.FieldByName(QStringLiteral("descricao")).AsVariant());
-    const db::TField& tipo = situacao.FieldByName(QStringLiteral("codigo_tipo_tributacao"));
-    cxDBRadioGroup1->setEnabled(tipo.IsNull());
-    TributadoAliquotaZero = situacao.FieldByName(QStringLiteral("tributado_aliquota_zero")).AsInteger();
-    const int tipoTributacao = tipo.AsInteger();
-    if (!tipo.IsNull() && tipoTributacao >= 1 && tipoTributacao <= 3)
-        Escreve(fonte_, QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), double(tipoTributacao));
-    cxDBRadioGroup1PropertiesChange(cxDBRadioGroup1);
+    SituacaoIpi(fonte_, dbEdtSituacaoTrib, cxDBRadioGroup1, QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), {DBNumEdit1, Label6, Label7});
 }
 
 void TF_Classificacao_Fiscal_Detalhe::cxDBRadioGroup1PropertiesChange(QObject*)
 {
-    const int item = cxDBRadioGroup1->ItemIndex();
-    const bool visivel = item == 0 && TributadoAliquotaZero == 0;
-    for (QWidget* control : std::initializer_list<QWidget*>{DBNumEdit1, Label6, Label7}) control->setVisible(visivel);
-    if (item == 1 || item == 2 || TributadoAliquotaZero == 1) Escreve(fonte_, QStringLiteral("ALIQUOTA_IPI"), 0.0);
+    RegraAliquotaIpi(fonte_, cxDBRadioGroup1, {DBNumEdit1, Label6, Label7});
 }
 
 void TF_Classificacao_Fiscal_Detalhe::B_NovoIPIClick(QObject*)

@@ -188,40 +188,12 @@ void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::dbEdtCFOPExit(QObject*)
 
 void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::dbEdtSituacaoTribExit(QObject*)
 {
-    const QString codigo = Q_IPI_CFOP->FieldByName(QStringLiteral("CODIGO_SITUACAO_IPI")).AsString();
-    if (codigo.isEmpty()) ui::Abort();
-
-    db::TQuery situacao(nullptr, QStringLiteral("Q_SituacaoIpi"));
-    situacao.DatabaseName = QStringLiteral("data_base");
-    situacao.SQL().Add(QStringLiteral("select codigo_tipo_tributacao, descricao, tributado_aliquota_Zero"));
-    situacao.SQL().Add(QStringLiteral("  from kelba_fis.situacao_tributaria_IPI"));
-    situacao.SQL().Add(QStringLiteral(" where codigo_situacao_ipi = :codigo_situacao"));
-    situacao.ParamByName(QStringLiteral("codigo_situacao")).SetAsString(codigo);
-    situacao.Open();
-    if (situacao.IsEmpty()) {
-        ui::MessageDlg(Traduzido(QStringLiteral("Situação Tributária não cadastrada!"), QStringLiteral("¡Situación Tributaria no registrada!"),
-                                 QStringLiteral("Tax situation not registered!")),
-                       ui::mtError, ui::mbOK);
-        dbEdtSituacaoTrib->setFocus();
-        ui::Abort();
-    }
-    Escreve(DS_IPI_CFOP, QStringLiteral("DESCRICAO_SITUACAO_IPI"), situacao.FieldByName(QStringLiteral("descricao")).AsVariant());
-    const db::TField& tipo = situacao.FieldByName(QStringLiteral("codigo_tipo_tributacao"));
-    // A situation that fixes the taxation type locks the group.
-    rdTipoTrib->setEnabled(tipo.IsNull());
-    TributadoAliquotaZero = situacao.FieldByName(QStringLiteral("tributado_aliquota_zero")).AsInteger();
-    const int tipoTributacao = tipo.AsInteger();
-    if (!tipo.IsNull() && tipoTributacao >= 1 && tipoTributacao <= 3)
-        Escreve(DS_IPI_CFOP, QStringLiteral("TIPO_TRIBUTACAO_IPI"), double(tipoTributacao));
-    cxDBRadioGroup1PropertiesChange(rdTipoTrib);
+    SituacaoIpi(DS_IPI_CFOP, dbEdtSituacaoTrib, rdTipoTrib, QStringLiteral("TIPO_TRIBUTACAO_IPI"), {dbEdtAliquota, lblAliquota, lblPorcentagem});
 }
 
 void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::cxDBRadioGroup1PropertiesChange(QObject*)
 {
-    const int item = rdTipoTrib->ItemIndex();
-    const bool visivel = item == 0 && TributadoAliquotaZero == 0;
-    for (QWidget* control : std::initializer_list<QWidget*>{dbEdtAliquota, lblAliquota, lblPorcentagem}) control->setVisible(visivel);
-    if (item == 1 || item == 2 || TributadoAliquotaZero == 1) Escreve(DS_IPI_CFOP, QStringLiteral("ALIQUOTA_IPI"), 0.0);
+    RegraAliquotaIpi(DS_IPI_CFOP, rdTipoTrib, {dbEdtAliquota, lblAliquota, lblPorcentagem});
 }
 
 // ---------------------------------------------------------------------------------------------------
