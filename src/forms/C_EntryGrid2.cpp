@@ -60,16 +60,7 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
     resize(630, 341);
     KeyPreview = true;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    Panel_ToolBar = new ui::TToolBarPanel(this);
-    layout->addWidget(Panel_ToolBar);
-    clientArea_ = new QWidget(this);
-    clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    auto* clientLayout = new QVBoxLayout(clientArea_);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(clientArea_, 1);
+    clientArea_ = ui::LayOutUnderToolBar(this, Panel_ToolBar);
 
     ToolBar1 = Panel_ToolBar->ToolBar();
     B_Novo = ToolBar1->AddButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));

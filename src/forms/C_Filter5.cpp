@@ -16,16 +16,7 @@ TFilter5::TFilter5(QObject* owner, const QString& name) : ui::TForm(owner, name)
     resize(405, 187);
     KeyPreview = true;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    Panel_ToolBar = new ui::TToolBarPanel(this);
-    layout->addWidget(Panel_ToolBar);
-    clientArea_ = new QWidget(this);
-    clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    auto* clientLayout = new QVBoxLayout(clientArea_);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(clientArea_, 1);
+    clientArea_ = ui::LayOutUnderToolBar(this, Panel_ToolBar);
 
     ToolBar1 = Panel_ToolBar->ToolBar();
     ToolBar1->SetButtonSize(QSize(76, 25));

@@ -15,16 +15,7 @@ TF_Global_Form5::TF_Global_Form5(QObject* owner, const QString& name) : ui::TFor
     resize(398, 210);
     setSizeGripEnabled(false);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    Panel_ToolBar = new ui::TToolBarPanel(this);
-    layout->addWidget(Panel_ToolBar);
-    clientArea_ = new QWidget(this);
-    clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    auto* clientLayout = new QVBoxLayout(clientArea_);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(clientArea_, 1);
+    clientArea_ = ui::LayOutUnderToolBar(this, Panel_ToolBar);
 
     ToolBar1 = Panel_ToolBar->ToolBar();
     ToolBar1->SetButtonSize(QSize(70, 26));

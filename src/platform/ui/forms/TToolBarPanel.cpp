@@ -38,4 +38,19 @@ TToolBarPanel::TToolBarPanel(QWidget* parent) : QFrame(parent)
     layout->addWidget(bevel);
 }
 
+QWidget* LayOutUnderToolBar(QWidget* window, TToolBarPanel*& panel)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    panel = new TToolBarPanel(window);
+    layout->addWidget(panel);
+    auto* clientArea = new QWidget(window);
+    clientArea->setObjectName(QStringLiteral("ClientArea"));
+    auto* clientLayout = new QVBoxLayout(clientArea);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(clientArea, 1);
+    return clientArea;
+}
+
 }  // namespace ui

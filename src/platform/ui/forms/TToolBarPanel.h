@@ -19,4 +19,9 @@ private:
     TToolBar* toolBar_;
 };
 
+// Lays a window out as every screen of the system is: the tool bar strip on top (returned in
+// `panel`) and, filling the rest, the client area ("ClientArea", with a vertical layout) that the
+// window returns, where its controls go.
+QWidget* LayOutUnderToolBar(QWidget* window, TToolBarPanel*& panel);
+
 }  // namespace ui
