@@ -15,15 +15,41 @@ QString FilePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("classificacao_fiscal.ini"));
 }
 
-QString RolePassword()
+namespace {
+
+// Unquoted, a comma makes the value a list, which would reach its reader as another text.
+QString Text(const QString& key, const QString& what)
 {
     const QSettings settings(FilePath(), QSettings::IniFormat);
-    const QVariant value = settings.value(QStringLiteral("database/role_password"));
-    // Unquoted, a comma makes the value a list, which would reach the database as another password.
+    const QVariant value = settings.value(key);
     if (value.typeId() == QMetaType::QStringList)
-        throw db::EDatabaseError(QStringLiteral("A senha do papel KELBA_USER em %1 contém vírgula: escreva-a entre aspas duplas.")
-                                     .arg(FilePath()));
+        throw db::EDatabaseError(QStringLiteral("%1 em %2 contém vírgula: escreva-a entre aspas duplas.").arg(what, FilePath()));
     return value.toString();
+}
+
+}  // namespace
+
+QString RolePassword()
+{
+    return Text(QStringLiteral("database/role_password"), QStringLiteral("A senha do papel KELBA_USER"));
+}
+
+QString FiscalServiceUser()
+{
+    return Text(QStringLiteral("fiscal_service/user"), QStringLiteral("O usuário do serviço fiscal"));
+}
+
+QString FiscalServicePassword()
+{
+    return Text(QStringLiteral("fiscal_service/password"), QStringLiteral("A senha do serviço fiscal"));
+}
+
+int FiscalServiceTimeoutSeconds()
+{
+    const QSettings settings(FilePath(), QSettings::IniFormat);
+    bool ok = false;
+    const int seconds = settings.value(QStringLiteral("fiscal_service/timeout_seconds")).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 30;
 }
 
 }  // namespace InstallationSettings

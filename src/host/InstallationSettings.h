@@ -10,4 +10,10 @@ QString FilePath();
 // double quotes when it has blanks at its ends, a comma or a semicolon). Never shown or logged.
 QString RolePassword();
 
+// The account of the fiscal web service (basic authentication). The password is never shown or logged.
+QString FiscalServiceUser();
+QString FiscalServicePassword();
+// How long the fiscal web service may take to answer, in seconds; 30 when not set.
+int FiscalServiceTimeoutSeconds();
+
 }  // namespace InstallationSettings
