@@ -15,6 +15,11 @@ void install();
 // quote or a line break.
 void setRolePassword(db::Connection& conn, const QString& role, const QString& password);
 
+// A password kept as a slow salted hash ("pbkdf2-sha256$ITERATIONS$SALT$HASH"), and the check of one
+// against it; the check takes the same time whatever the first difference.
+QString passwordHash(const QString& password);
+bool passwordMatches(const QString& password, const QString& hash);
+
 enum class Action { Insert, Update, Delete };
 // Denies (or grants again) one action to a user on a screen. A screen with no row allows everything.
 void setPermission(db::Connection& conn, const QString& user, const QString& screen, Action action, bool denied);

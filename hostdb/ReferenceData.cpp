@@ -102,7 +102,7 @@ QStringList LoadReport::summary() const
     return lines;
 }
 
-std::vector<QStringList> parseCsv(const QString& input)
+std::vector<QStringList> parseCsv(const QString& input, QChar separator)
 {
     std::vector<QStringList> rows;
     QString text = input;
@@ -130,7 +130,7 @@ std::vector<QStringList> parseCsv(const QString& input)
         if (c == QLatin1Char('"')) {
             quoted = true;
             any = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == separator) {
             row << field;
             field.clear();
             any = true;
@@ -162,13 +162,76 @@ QString sharedDataDir()
     return QStringLiteral(ERP_SHARED_DATA_DIR);
 }
 
-std::vector<NcmEntry> readNcm(const QString& path, LoadReport& report)
+namespace {
+
+// One line of the federal table, whichever export it came from.
+struct NcmLine {
+    QString code, description, start, end;
+};
+
+// "Vigente em 02/11/2025" (JSON) or "(Vigente em 02/11/2025)" (CSV).
+QDate statedDate(const QString& text)
 {
-    report.source = fileName(path);
+    static const QRegularExpression date(QStringLiteral("(\\d{2}/\\d{2}/\\d{4})"));
+    const QRegularExpressionMatch m = date.match(text);
+    return m.hasMatch() ? brazilianDate(m.captured(1)) : QDate();
+}
+
+std::vector<NcmLine> jsonNcmLines(const QString& path, QDate& stated)
+{
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(readText(path).toUtf8(), &error);
     if (doc.isNull())
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, error.errorString()).toStdString());
+    stated = statedDate(doc.object().value(QStringLiteral("Data_Ultima_Atualizacao_NCM")).toString());
+    std::vector<NcmLine> lines;
+    for (const QJsonValue& value : doc.object().value(QStringLiteral("Nomenclaturas")).toArray()) {
+        const QJsonObject o = value.toObject();
+        lines.push_back({o.value(QStringLiteral("Codigo")).toString(), o.value(QStringLiteral("Descricao")).toString(),
+                         o.value(QStringLiteral("Data_Inicio")).toString(), o.value(QStringLiteral("Data_Fim")).toString()});
+    }
+    return lines;
+}
+
+// The CSV export: title, "(Vigente em ...)", the act and a blank line before the header row.
+std::vector<NcmLine> csvNcmLines(const QString& path, QDate& stated, LoadReport& report)
+{
+    std::vector<NcmLine> lines;
+    bool header = false;
+    for (const QStringList& row : parseCsv(readText(path), QLatin1Char(';'))) {
+        if (!header) {
+            if (!stated.isValid())
+                stated = statedDate(row.value(0));
+            header = row.value(0).trimmed() == QStringLiteral("Código");
+            continue;
+        }
+        if (row.size() == 1 && row.front().trimmed().isEmpty())
+            continue;   // blank line
+        if (row.size() < 4) {
+            report.skip(QStringLiteral("wrong number of fields"));
+            continue;
+        }
+        lines.push_back({row[0], row[1], row[2], row[3]});
+    }
+    if (!header)
+        throw std::runtime_error(QStringLiteral("%1: no header row \"Código;Descrição;...\"").arg(path).toStdString());
+    return lines;
+}
+
+}  // namespace
+
+std::vector<NcmEntry> readNcm(const QString& path, LoadReport& report)
+{
+    QDate validFrom;
+    return readNcmTable(path, report, validFrom);
+}
+
+std::vector<NcmEntry> readNcmTable(const QString& path, LoadReport& report, QDate& validFrom)
+{
+    report.source = fileName(path);
+    validFrom = QDate();
+    const std::vector<NcmLine> lines = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+        ? csvNcmLines(path, validFrom, report) : jsonNcmLines(path, validFrom);
 
     static const QRegularExpression item(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"));
     static const QRegularExpression heading(QStringLiteral("^\\d{2}\\.\\d{2}$"));
@@ -184,11 +247,10 @@ std::vector<NcmEntry> readNcm(const QString& path, LoadReport& report)
     std::vector<NcmEntry> out;
     QHash<QString, QString> headings;   // "0101" -> heading text
     QSet<QString> seen;
-    for (const QJsonValue& value : doc.object().value(QStringLiteral("Nomenclaturas")).toArray()) {
-        const QJsonObject o = value.toObject();
-        const QString code = o.value(QStringLiteral("Codigo")).toString().trimmed();
+    for (const NcmLine& line : lines) {
+        const QString code = line.code.trimmed();
         if (heading.match(code).hasMatch()) {
-            headings.insert(digitsOf(code), clean(o.value(QStringLiteral("Descricao")).toString()));
+            headings.insert(digitsOf(code), clean(line.description));
             continue;
         }
         if (!item.match(code).hasMatch())
@@ -200,16 +262,19 @@ std::vector<NcmEntry> readNcm(const QString& path, LoadReport& report)
             report.skip(QStringLiteral("duplicate NCM"));
             continue;
         }
-        e.start = brazilianDate(o.value(QStringLiteral("Data_Inicio")).toString());
-        const QString endText = o.value(QStringLiteral("Data_Fim")).toString();
+        e.start = brazilianDate(line.start);
         if (!e.start.isValid()) {
             report.skip(QStringLiteral("start date not dd/mm/yyyy"));
             continue;
         }
-        e.end = brazilianDate(endText);
+        e.end = brazilianDate(line.end);
+        if (!e.end.isValid() && !line.end.trimmed().isEmpty()) {
+            report.skip(QStringLiteral("end date not dd/mm/yyyy"));
+            continue;
+        }
         if (e.end.isValid() && e.end.year() == 9999)
             e.end = QDate();   // open-ended
-        const QString text = clean(o.value(QStringLiteral("Descricao")).toString());
+        const QString text = clean(line.description);
         const QString head = headings.value(e.code.left(4));
         e.description = head.isEmpty() ? text : head + QStringLiteral(" - ") + text;
         if (e.description.isEmpty()) {

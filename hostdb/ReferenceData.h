@@ -23,9 +23,9 @@ struct LoadReport {
     QStringList summary() const;
 };
 
-// RFC 4180 text: quoted fields may hold commas, doubled quotes and line breaks. A leading BOM is
+// RFC 4180 text: quoted fields may hold the separator, doubled quotes and line breaks. A leading BOM is
 // dropped.
-std::vector<QStringList> parseCsv(const QString& text);
+std::vector<QStringList> parseCsv(const QString& text, QChar separator = QLatin1Char(','));
 
 struct NcmEntry {
     QString code;          // 8 digits
@@ -81,7 +81,10 @@ struct ReferenceData {
 // The data folder: $ERP_SHARED_DATA_DIR, else the folder configured at build time.
 QString sharedDataDir();
 
+// The federal NCM table, from its JSON export or its CSV export (";" separated, after a preamble).
 std::vector<NcmEntry> readNcm(const QString& path, LoadReport& report);
+// The same, with the date the table says it is in force from ("Vigente em ..."), invalid when it does not.
+std::vector<NcmEntry> readNcmTable(const QString& path, LoadReport& report, QDate& validFrom);
 std::vector<CestEntry> readCest(const QString& path, LoadReport& report);
 std::vector<CfopEntry> readCfop(const QString& path, LoadReport& report);
 // cst.csv holds every tax group; `group` picks one ("tax_group_ipi", "tax_group_pis").

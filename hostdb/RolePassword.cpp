@@ -63,6 +63,18 @@ bool matches(const QString& password, const QString& salt, const QString& stored
 
 }  // namespace
 
+QString passwordHash(const QString& password)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        throw db::EDatabaseError(QStringLiteral("cannot draw a random salt"));
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(pbkdf2(password, salt, kIterations).toBase64()));
+}
+
+bool passwordMatches(const QString& password, const QString& hash) { return matches(password, QString(), hash); }
+
 void setRolePassword(db::Connection& conn, const QString& role, const QString& password)
 {
     if (password.isEmpty())
@@ -72,12 +84,7 @@ void setRolePassword(db::Connection& conn, const QString& role, const QString& p
         if (password.contains(c))
             throw db::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s): a role password cannot "
                                                     "hold a double quote or a line break"));
-    QByteArray salt(kSaltBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
-        throw db::EDatabaseError(QStringLiteral("cannot draw a random salt"));
-    const QString hash = QStringLiteral("%1$%2$%3$%4")
-                             .arg(kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
-                                  QString::fromLatin1(pbkdf2(password, salt, kIterations).toBase64()));
+    const QString hash = passwordHash(password);
     const QString name = role.trimmed().toUpper();
     const int changed = sql::exec(conn, QStringLiteral("update kelba.role_password set salt = null, hash = :hash where role = :role"),
                                   {{QStringLiteral("role"), name}, {QStringLiteral("hash"), hash}});

@@ -1,0 +1,50 @@
+#include "Contas.h"
+
+#include "HostDb.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+#include <stdexcept>
+
+Contas::Contas(const QString& arquivo)
+{
+    if (!QFileInfo::exists(arquivo))
+        throw std::runtime_error(arquivo.toStdString() + ": no such accounts file");
+    QSettings settings(arquivo, QSettings::IniFormat);
+    for (const QString& usuario : settings.childGroups()) {
+        settings.beginGroup(usuario);
+        contas_.insert(usuario, {settings.value(QStringLiteral("password")).toString(), settings.value(QStringLiteral("ncm")).toBool()});
+        settings.endGroup();
+    }
+}
+
+Contas::Acesso Contas::Verifica(const QString& autorizacao) const
+{
+    if (!autorizacao.startsWith(QLatin1String("Basic "), Qt::CaseInsensitive))
+        return Acesso::Recusado;
+    const QString credenciais = QString::fromUtf8(QByteArray::fromBase64(autorizacao.mid(6).trimmed().toLatin1()));
+    const qsizetype doisPontos = credenciais.indexOf(QLatin1Char(':'));
+    if (doisPontos < 0)
+        return Acesso::Recusado;
+    const auto conta = contas_.constFind(credenciais.left(doisPontos));
+    if (conta == contas_.cend() || conta->hash.isEmpty() || !hostdb::passwordMatches(credenciais.mid(doisPontos + 1), conta->hash))
+        return Acesso::Recusado;
+    return conta->ncm ? Acesso::Permitido : Acesso::SemDireito;
+}
+
+void Contas::Grava(const QString& arquivo, const QString& usuario, const QString& senha, bool ncm)
+{
+    if (usuario.isEmpty() || usuario.contains(QLatin1Char(':')) || usuario.contains(QLatin1Char('/')))
+        throw std::runtime_error("a user name must not be empty nor hold ':' or '/'");
+    if (senha.isEmpty())
+        throw std::runtime_error("no password given");
+    QSettings settings(arquivo, QSettings::IniFormat);
+    settings.beginGroup(usuario);
+    settings.setValue(QStringLiteral("password"), hostdb::passwordHash(senha));
+    settings.setValue(QStringLiteral("ncm"), ncm);
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw std::runtime_error(arquivo.toStdString() + ": cannot write");
+}
