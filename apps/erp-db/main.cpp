@@ -1,10 +1,13 @@
 // erp-db: creates, upgrades and administers the host's company database files.
 #include "DatabaseFile.h"
 #include "HostDb.h"
+#include "NcmCopiaLocal.h"
+#include "NcmTabelaFederal.h"
 #include "Schema.h"
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "db/TUpdateSQL.h"
 #include "db/TransactionGuard.h"
 #include "db/sqlite/Connection.h"
 #include "db/sqlite/Statement.h"
@@ -46,6 +49,13 @@ Commands:
   deny FILE USER SCREEN ACTION...
       Allows or denies USER the ACTIONs (insert, update, delete, all) on the screen SCREEN (the name
       the host makes current, e.g. F_CLASSIFICACAO_FISCAL). Without any row everything is allowed.
+  ncm import FILE TABLE
+      Loads the official federal NCM table TABLE (its JSON or its CSV export) into the local NCM copy
+      of FILE (kelba_fis.ncm_ws) as if the fiscal web service had delivered it: new codes are added in
+      full; known codes keep their formatted code and description and take the validity dates; the
+      moment of the update is the date the table says it is in force from. The PIS/COFINS situation
+      and rates for natural persons, which the federal table does not give, become 01, 1.65 and 7.6.
+      Reports what the reader skipped, and the codes added, changed and left alone. All or nothing.
   --help
       Shows this text.
 
@@ -235,6 +245,33 @@ int permission(const QStringList& args, bool denied)
     return 0;
 }
 
+int ncm(const QStringList& args)
+{
+    if (args.size() != 3 || args[0] != QLatin1String("import"))
+        throw UsageError("ncm takes import FILE TABLE");
+    const NcmTabelaFederal tabela = LeTabelaFederal(args[2]);
+    for (const QString& line : tabela.relatorio.summary())
+        out() << line << '\n';
+    auto conn = hostdb::openDatabaseFile(args[1]);
+    db::TDatabase database;
+    database.SetHandle(conn.get());
+    db::TQuery consulta;
+    db::TUpdateSQL atualizacao;
+    NcmCopiaLocal::Prepara(consulta, atualizacao);
+    QMap<NcmCopiaLocal::Resultado, int> contagem;
+    db::TransactionGuard transaction(*conn);
+    NcmCopiaLocal copia(consulta);
+    for (const NcmObjeto& objeto : tabela.objetos)
+        ++contagem[copia.Grava(objeto)];
+    transaction.Commit();
+    out() << QStringLiteral("%1: added %2, changed %3, left alone %4 (updated %5)\n")
+                 .arg(args[1], QString::number(contagem.value(NcmCopiaLocal::Resultado::Incluido)),
+                      QString::number(contagem.value(NcmCopiaLocal::Resultado::Alterado)),
+                      QString::number(contagem.value(NcmCopiaLocal::Resultado::Inalterado)),
+                      tabela.momento.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -261,6 +298,8 @@ int main(int argc, char** argv)
             return permission(args, false);
         if (command == QLatin1String("deny"))
             return permission(args, true);
+        if (command == QLatin1String("ncm"))
+            return ncm(args);
         throw UsageError("unknown command \"" + command.toStdString() + "\"");
     } catch (const UsageError& e) {
         std::fprintf(stderr, "erp-db: %s\nTry \"erp-db --help\".\n", e.what());

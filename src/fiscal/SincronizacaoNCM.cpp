@@ -127,7 +127,7 @@ QString TSincronizacaoNCM::BuscaNCMAtualizados(QString& Status)
     resposta->deleteLater();
 
     // Read as UTF-8: an accented description the service did not escape keeps its letters.
-    const QString corpo = QString::fromUtf8(resposta->readAll());
+    const QString corpo = esgotado ? QString() : QString::fromUtf8(resposta->readAll());
     const int codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!esgotado && codigo == 403 && corpo.trimmed().isEmpty()) {
         Status = Traduzido(QStringLiteral("403 : Permissão negada"), QStringLiteral("403 : Permiso denegado"),
