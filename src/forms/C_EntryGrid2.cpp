@@ -19,7 +19,9 @@
 #include "ui/languages/TsiLang.h"
 #include "ui/languages/TsiLangDispatcher.h"
 #include "report/Preview.h"
+#include "search/C_FiltroGlobal.h"
 
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,8 +78,7 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
     B_Exclui->OnClick = [this](QObject* sender) { B_ExcluiClick(sender); };
     B_Print->OnClick = [this](QObject* sender) { B_PrintClick(sender); };
     B_Sair->OnClick = [this](QObject* sender) { B_SairClick(sender); };
-    // The filter builder is not part of the module yet: the command stays visible but unavailable.
-    B_Filtro->setEnabled(false);
+    B_Filtro->OnClick = [this](QObject* sender) { B_FiltroClick(sender); };
 
     PopupMenu1 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu1"));
     Novo1 = PopupMenu1->Add(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
@@ -90,7 +91,6 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
     Sair1 = PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
     PopupMenu1->AddSeparator(QStringLiteral("N3"));
     Permisses1 = PopupMenu1->Add(QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
-    Filtro1->setEnabled(false);
     Novo1->OnClick = [this](QObject*) { B_Novo->Click(); };
     Altera1->OnClick = [this](QObject*) { B_Altera->Click(); };
     Exclui1->OnClick = [this](QObject*) { B_Exclui->Click(); };
@@ -173,6 +173,41 @@ void TF_EntryGrid2::B_PrintClick(QObject*)
     listagem.QRLabel1->Caption = Traduzido(QStringLiteral("Listagem "), QStringLiteral("Listado "), QStringLiteral("Listing ")) + windowTitle();
     report::Preview(listagem, this);
 }
+void TF_EntryGrid2::B_FiltroClick(QObject*)
+{
+    filtra(ULTIMA_CONDICAO_EXTRA, false);
+}
+
+void TF_EntryGrid2::AplicaFiltro(const QString& Condicao)
+{
+    filtra(Condicao, true);
+}
+
+void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
+{
+    if (!MainTableFiltro) return;
+    const QString old = MainTableFiltro->SQL().Text();
+    TF_FiltroGlobal filtro(&ui::Application());
+    filtro.SQL_MAINTABLE = SQL_INICIAL_Filtro;
+    filtro.MemoWhere->setPlainText(ULTIMO_CRITERIO_Filtro);
+    filtro.CONDICAO_EXTRA = condicao;
+    filtro.SetOrdemCommaText(ULTIMO_ORDER_BY_Filtro);
+    const QString statement = filtro.Filtro(MainTableFiltro, oculto);
+    if (statement.compare(old, Qt::CaseInsensitive) == 0) return;
+
+    ULTIMO_CRITERIO_Filtro = filtro.MemoWhere->toPlainText();
+    ULTIMO_ORDER_BY_Filtro = filtro.OrdemCommaText();
+    if (oculto) ULTIMA_CONDICAO_EXTRA = filtro.CONDICAO_EXTRA;
+    ui::TCursorGuard hourglass;
+    MainTableFiltro->SQL().SetText(statement);
+    for (const TF_FiltroGlobal::ParameterValue& p : filtro.ParametersValues) {
+        db::TParam& param = MainTableFiltro->ParamByName(p.name);
+        param.SetDataType(p.dataType);
+        param.SetValue(p.value);
+    }
+    MainTableFiltro->Open();
+}
+
 void TF_EntryGrid2::B_AlteraClick(QObject*) {}
 void TF_EntryGrid2::B_ExcluiClick(QObject*) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 // The base of every list screen: a toolbar and pop-up menu (new, change, delete, filter, print,
-// exit), the user's permissions applied when shown, ordering by a click on a grid title, and the
-// in-place refresh of one record.
+// exit), the user's permissions applied when shown, ordering by a click on a grid title, filtering
+// through the filter builder, and the in-place refresh of one record.
 #include "ui/forms/TForm.h"
 
 namespace db {
@@ -58,6 +58,9 @@ public:
     void SetMaintableFiltro(db::TQuery* Query) { MainTableFiltro = Query; }
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
     QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
+    // Filters MainTableFiltro again, with the last criterion and ordering and this extra condition,
+    // without showing the filter builder.
+    void AplicaFiltro(const QString& Condicao);
     // Reloads the current record of MainTable from the database, found by its key column.
     void AtualizaValueFields(const QString& pChaveUnica);
 
@@ -68,6 +71,9 @@ protected:
     void FormShow(QObject* Sender);
     void FormKeyPress(QObject* Sender, QChar& Key);
     void B_SairClick(QObject* Sender);
+    // The filter builder, starting from the last criterion and ordering; the list shows the
+    // statement it returns, built on the statement the list had when shown.
+    void B_FiltroClick(QObject* Sender);
     // Shows the listing of Grid, titled after the form, in the print preview; nothing without a grid.
     void B_PrintClick(QObject* Sender);
     virtual void B_AlteraClick(QObject* Sender);
@@ -79,6 +85,7 @@ protected:
 private:
     // "&Altera", or "&Visualiza" when the user may not update, in the active language.
     void ShowAlteraCaption();
+    void filtra(const QString& condicao, bool oculto);
 
     QWidget* clientArea_;
 };

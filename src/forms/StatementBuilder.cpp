@@ -1,5 +1,8 @@
 #include "forms/StatementBuilder.h"
 
+#include "db/Exceptions.h"
+#include "db/dialect/Tokenizer.h"
+
 #include <stdexcept>
 
 namespace StatementBuilder {
@@ -71,6 +74,54 @@ QString WhereLine(CaseMode mode, const QString& field, const QString& operador, 
 {
     const QString value = mode == CaseMode::Upper ? valor.toUpper() : mode == CaseMode::Lower ? valor.toLower() : valor;
     return QStringLiteral("WHERE ") + ColumnExpression(mode, field) + QLatin1Char(' ') + Predicado(operador, value);
+}
+
+CriterionFault CheckCriterion(const QString& criterion)
+{
+    using db::dialect::TokenType;
+    std::vector<db::dialect::Token> tokens;
+    try {
+        tokens = db::dialect::tokenize(criterion);
+    } catch (const db::EDatabaseError&) {
+        return CriterionFault::Unclosed;
+    }
+    int depth = 0;
+    for (const db::dialect::Token& t : tokens) {
+        if (t.type == TokenType::Semicolon) return CriterionFault::Semicolon;
+        if (t.type == TokenType::Comment) return CriterionFault::Comment;
+        if (t.type == TokenType::LParen) ++depth;
+        if (t.type == TokenType::RParen && --depth < 0) return CriterionFault::Parentheses;
+    }
+    return depth == 0 ? CriterionFault::None : CriterionFault::Parentheses;
+}
+
+QString Combination(const QString& criterion, const QString& extraCondition)
+{
+    const bool c = !criterion.trimmed().isEmpty(), e = !extraCondition.trimmed().isEmpty();
+    if (c && e) return QLatin1Char('(') + criterion + QStringLiteral(") AND (") + extraCondition + QLatin1Char(')');
+    if (c) return QLatin1Char('(') + criterion + QLatin1Char(')');
+    if (e) return QLatin1Char('(') + extraCondition + QLatin1Char(')');
+    return {};
+}
+
+QString FilteredStatement(const QString& mainStatement, const QString& combination, const QString& orderBy, bool proof)
+{
+    QString text = QStringLiteral("SELECT * FROM ( ") + mainStatement + QStringLiteral(") X");
+    const QString where = combination.trimmed();
+    if (!where.isEmpty()) text += QStringLiteral(" where ") + where + (proof ? QStringLiteral(" and 1 = 0") : QString());
+    else if (proof) text += QStringLiteral(" where 1 = 0");
+    // The marker on a line of its own: the title ordering replaces only what follows it.
+    if (!orderBy.isEmpty()) text += QStringLiteral("\r\n") + OrderByMarker + QStringLiteral("\r\n order by ") + orderBy;
+    return text;
+}
+
+QString AjustaOrdem(const QString& commaText)
+{
+    QString text = commaText;
+    const QString quotedDesc = QStringLiteral(" desc\"");
+    for (qsizetype at = text.indexOf(quotedDesc, 0, Qt::CaseInsensitive); at >= 0; at = text.indexOf(quotedDesc, at, Qt::CaseInsensitive))
+        text.replace(at, quotedDesc.size(), QStringLiteral("\" ") + text.mid(at + 1, 4));
+    return text;
 }
 
 }  // namespace StatementBuilder

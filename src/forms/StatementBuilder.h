@@ -43,4 +43,32 @@ QString ColumnExpression(CaseMode mode, const QString& field);
 // "WHERE " + the column expression + " " + the comparison, the value in the mode's case.
 QString WhereLine(CaseMode mode, const QString& field, const QString& operador, const QString& valor);
 
+// --- the filter of the browse screens ---------------------------------------------------------
+
+// Why a criterion typed by the user cannot stand as one condition inside its parentheses. Literals
+// and quoted names are skipped: what they hold is never counted.
+enum class CriterionFault {
+    None,
+    Semicolon,     // a second statement would follow
+    Comment,       // -- or /* */: it would swallow what follows it (the closing parenthesis, the
+                   // extra condition) or pass for a marker line
+    Parentheses,   // one closed that was never opened, or one left open
+    Unclosed,      // a literal, quoted name or comment never closed
+};
+CriterionFault CheckCriterion(const QString& criterion);
+
+// The criterion and the extra condition, each in parentheses and joined by AND when both are
+// given (tested trimmed); empty when neither is.
+QString Combination(const QString& criterion, const QString& extraCondition);
+
+// The browse's statement wrapped as an inline view X, filtered by the combination and ordered by
+// `orderBy` (a list for ORDER BY, after the ORDER BY marker line); either may be empty. The proof
+// adds a condition that no row meets, so that running it checks the statement and reads nothing.
+QString FilteredStatement(const QString& mainStatement, const QString& combination, const QString& orderBy, bool proof);
+
+// The comma text of the ordering items ("CODIGO", "NOME desc") as an ORDER BY list: an item the
+// comma text double-quoted with its desc gets the quote moved before the blank, so that the quotes
+// enclose the name alone ("NOME" desc).
+QString AjustaOrdem(const QString& commaText);
+
 }  // namespace StatementBuilder

@@ -8,6 +8,7 @@
 #include "search/C_PesquisaGlobal.h"
 #include "search/C_PesquisaGlobal2.h"
 #include "search/C_PesquisaGlobal5.h"
+#include "search/C_PesquisaGlobal5Report.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/languages/TsiLangDispatcher.h"
@@ -27,12 +28,14 @@ __attribute__((constructor)) void startUp()
     F_PesquisaGlobal = new TF_PesquisaGlobal(&application);
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2(&application);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(&application);
+    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(&application);
     F_Erro = new TF_Erro(&application);
     DataModule_Library = new TDataModule_Library(&application);
     // The host's QApplication may take them at its end when the library is never unloaded.
     QObject::connect(F_PesquisaGlobal, &QObject::destroyed, [] { F_PesquisaGlobal = nullptr; });
     QObject::connect(F_PesquisaGlobal2, &QObject::destroyed, [] { F_PesquisaGlobal2 = nullptr; });
     QObject::connect(F_PesquisaGlobal5, &QObject::destroyed, [] { F_PesquisaGlobal5 = nullptr; });
+    QObject::connect(F_PesquisaGlobal5Report, &QObject::destroyed, [] { F_PesquisaGlobal5Report = nullptr; });
     QObject::connect(F_Erro, &QObject::destroyed, [] { F_Erro = nullptr; });
     QObject::connect(DataModule_Library, &QObject::destroyed, [] { DataModule_Library = nullptr; });
 }
@@ -94,6 +97,7 @@ EXPORT void LibExit()
     release(F_PesquisaGlobal);
     release(F_PesquisaGlobal2);
     release(F_PesquisaGlobal5);
+    release(F_PesquisaGlobal5Report);
     release(F_Erro);
     release(DataModule_Library);
 }

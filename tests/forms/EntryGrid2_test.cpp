@@ -1,6 +1,7 @@
-// The browse base: permissions on the toolbar, ordering by title clicks, refreshing one record.
+// The browse base: permissions on the toolbar, ordering by title clicks, filtering, refreshing one record.
 #include "PluginFixture.h"
 
+#include "db/Exceptions.h"
 #include "db/TDataSource.h"
 #include "db/TUpdateSQL.h"
 #include "forms/C_EntryGrid2.h"
@@ -12,6 +13,7 @@
 
 #include <QLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -190,6 +192,118 @@ TEST_F(EntryGrid, MenuItemsClickTheirButtons)
     EXPECT_EQ(clicks, 1);
     form.Sair1->Click();
     EXPECT_TRUE(form.isHidden());
+}
+
+// --- the filter command -----------------------------------------------------------------------
+
+// The ids the list shows, in its order.
+QString shown(db::TQuery* query)
+{
+    QStringList ids;
+    for (query->First(); !query->Eof(); query->Next()) ids << query->FieldByName("ID").AsString();
+    query->First();
+    return ids.join(',');
+}
+
+TEST_F(EntryGrid, TheFilterCommandIsAvailable)
+{
+    form.Show();
+    EXPECT_TRUE(form.B_Filtro->isEnabled());
+    EXPECT_TRUE(form.Filtro1->isEnabled());
+}
+
+TEST_F(EntryGrid, AFilterIsKeptByTheTitleOrderingAndAnOrderingByTheFilter)
+{
+    form.Show();
+    form.ULTIMO_CRITERIO_Filtro = " \"DESCRICAO\" <> 'a'";
+    form.AplicaFiltro("");
+    EXPECT_EQ(shown(form.query), "1,2");
+    form.grid->OnTitleClick(column("CODIGO_NCM"));
+    EXPECT_EQ(shown(form.query), "2,1");
+    form.grid->OnTitleClick(column("CODIGO_NCM"));
+    EXPECT_EQ(shown(form.query), "1,2");
+    EXPECT_EQ(lines().filter("/* Clausula ORDER BY */").size(), 1);
+
+    // The column last clicked orders the next filter; a filter's ordering gives way to the next click.
+    form.ULTIMO_CRITERIO_Filtro.clear();
+    form.AplicaFiltro("ID <> 1");
+    EXPECT_EQ(form.ULTIMO_ORDER_BY_Filtro, "CODIGO_NCM");
+    EXPECT_EQ(shown(form.query), "2,3");
+    EXPECT_EQ(lines().mid(lines().size() - 2), (QStringList{"/* Clausula ORDER BY */", " order by CODIGO_NCM"}));
+    form.grid->OnTitleClick(column("DESCRICAO"));
+    EXPECT_EQ(shown(form.query), "3,2");
+    EXPECT_EQ(lines().filter(QRegularExpression("^\\s*order by", QRegularExpression::CaseInsensitiveOption)).size(), 1);
+    EXPECT_EQ(form.ULTIMA_CONDICAO_EXTRA, "ID <> 1");
+}
+
+TEST_F(EntryGrid, ASameStatementInOtherLettersReopensNothing)
+{
+    form.Show();
+    form.ULTIMO_CRITERIO_Filtro = "ID > 1";
+    form.AplicaFiltro("ID < 9");
+    int opened = 0;
+    form.query->AfterOpen = [&](db::TQuery&) { ++opened; };
+    form.ULTIMO_CRITERIO_Filtro = "id > 1";
+    form.AplicaFiltro("id < 9");
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(form.ULTIMA_CONDICAO_EXTRA, "ID < 9");
+}
+
+TEST_F(EntryGrid, TheParametersOfTheListTravelWithTheFilter)
+{
+    form.query->SQL().SetLines({"select ID, CODIGO_NCM, DESCRICAO from kelba_fis.teste where ID >= :MINIMO"});
+    form.query->ParamByName("MINIMO").SetAsInteger(2);
+    form.Show();
+    form.ULTIMO_CRITERIO_Filtro = "\"ID\" < 3";
+    form.AplicaFiltro("");
+    EXPECT_EQ(shown(form.query), "2");
+    EXPECT_EQ(form.query->ParamByName("MINIMO").Value().toInt(), 2);
+}
+
+// A criterion that would not stay one condition is refused before anything runs: the list, its
+// statement and the table stay as they were.
+TEST_F(EntryGrid, HostileCriteriaAreRefusedWithTheirReason)
+{
+    const struct {
+        const char* criterion;
+        const char* reason;
+    } cases[] = {
+        {"1=1; delete from kelba_fis.teste", "ponto e vírgula"},
+        {"(\"ID\" = 2", "parênteses"},
+        {"\"ID\" = 2) or (1 = 1", "parênteses"},   // would drop the extra condition
+        {"\"ID\" > 0 --", "comentários"},
+        {"\"ID\" > 0 /*", "não foi fechado"},
+        {"\"DESCRICAO\" = 'a", "não foi fechado"},
+    };
+    form.Show();
+    form.AplicaFiltro("ID <> 3");
+    const QString before = form.query->SQL().Text();
+    for (const auto& c : cases) {
+        form.ULTIMO_CRITERIO_Filtro = QString::fromUtf8(c.criterion);
+        const size_t messages = dialogs.shown().size();
+        EXPECT_THROW(form.AplicaFiltro("ID <> 3"), db::EAbort) << c.criterion;
+        ASSERT_EQ(dialogs.shown().size(), messages + 1) << c.criterion;
+        const auto& message = dialogs.shown().back();
+        EXPECT_TRUE(message.text.startsWith("Erro no filtro!\n") && message.text.contains(QString::fromUtf8(c.reason)))
+            << message.text.toStdString();
+        EXPECT_EQ(message.type, ui::mtError);
+        EXPECT_EQ(form.query->SQL().Text(), before) << c.criterion;
+        EXPECT_EQ(shown(form.query), "1,2") << c.criterion;
+    }
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.teste"), "3");
+}
+
+TEST_F(EntryGrid, ACriterionTheDatabaseRejectsKeepsTheList)
+{
+    form.Show();
+    form.ULTIMO_CRITERIO_Filtro = "\"NAO_EXISTE\" = 1";
+    const QString before = form.query->SQL().Text();
+    EXPECT_THROW(form.AplicaFiltro(""), db::EAbort);
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_TRUE(dialogs.shown().back().text.startsWith("Erro no filtro!\nVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\n"))
+        << dialogs.shown().back().text.toStdString();
+    EXPECT_EQ(form.query->SQL().Text(), before);
+    EXPECT_EQ(shown(form.query), "1,2,3");
 }
 
 }  // namespace

@@ -161,3 +161,149 @@ TEST_F(StatementBuilderDb, SearchAndOrderingKeepEachOther)
 }
 
 }  // namespace
+
+// --- the filter of the list screens ----------------------------------------------------------------
+
+namespace {
+
+struct CriterionCase {
+    const char* criterion;
+    sb::CriterionFault fault;
+};
+
+TEST(StatementBuilder, ACriterionMustStayOneConditionInsideItsParentheses)
+{
+    using F = sb::CriterionFault;
+    const CriterionCase cases[] = {
+        {"", F::None},
+        {" \"CODIGO\" = 1 AND ( \"NOME\" like 'a%' OR \"NOME\" like 'b%' ) ", F::None},
+        {"\"NOME\" = 'a;b' or \"NOME\" = 'x)' or \"NOME\" = '(y'", F::None},   // inside literals nothing counts
+        {"\"A;B\" = 1 and \"C(\" = 2 and \"D--\" = 3", F::None},              // nor inside quoted names
+        {"\"NOME\" = 'it''s (' and \"ID\" > 0", F::None},                    // a doubled quote stays inside
+        {"\"NOME\" = '/* x */' or \"NOME\" = '-- y'", F::None},
+        {"1=1; delete from kelba_fis.filtro", F::Semicolon},
+        {"1=1;", F::Semicolon},
+        {"(\"ID\" = 1", F::Parentheses},
+        {"\"ID\" = 1) or (1 = 1", F::Parentheses},                           // would take the extra condition out
+        {"\"ID\" = 1 )(", F::Parentheses},
+        {"\"ID\" = 1 --", F::Comment},
+        {"\"ID\" = 1 -- and the rest\n or \"ID\" = 2", F::Comment},
+        {"\"ID\" = 1 /* closed */", F::Comment},
+        {"\"ID\" = 1 /* never closed", F::Unclosed},
+        {"\"NOME\" = 'never closed", F::Unclosed},
+        {"\"NOME = 1", F::Unclosed},
+    };
+    for (const CriterionCase& c : cases) EXPECT_EQ(sb::CheckCriterion(c.criterion), c.fault) << c.criterion;
+}
+
+TEST(StatementBuilder, TheFilteredStatementAndItsProof)
+{
+    const QString main = "select ID from t\r\n";
+    const struct {
+        const char* criterion;
+        const char* extra;
+        const char* order;
+        const char* statement;
+        const char* proof;
+    } cases[] = {
+        {"", " ", "", "SELECT * FROM ( select ID from t\r\n) X", "SELECT * FROM ( select ID from t\r\n) X where 1 = 0"},
+        {"  ", "ID < 3", "", "SELECT * FROM ( select ID from t\r\n) X where (ID < 3)",
+         "SELECT * FROM ( select ID from t\r\n) X where (ID < 3) and 1 = 0"},
+        {" \"ID\" = 1 OR \"ID\" = 2", "", "", "SELECT * FROM ( select ID from t\r\n) X where ( \"ID\" = 1 OR \"ID\" = 2)",
+         "SELECT * FROM ( select ID from t\r\n) X where ( \"ID\" = 1 OR \"ID\" = 2) and 1 = 0"},
+        {"a = 1 OR a = 2", "b = 3", "\"NOME\" desc",
+         "SELECT * FROM ( select ID from t\r\n) X where (a = 1 OR a = 2) AND (b = 3)\r\n/* Clausula ORDER BY */\r\n order by \"NOME\" desc",
+         "SELECT * FROM ( select ID from t\r\n) X where (a = 1 OR a = 2) AND (b = 3) and 1 = 0\r\n/* Clausula ORDER BY */\r\n order by \"NOME\" desc"},
+    };
+    for (const auto& c : cases) {
+        const QString combination = sb::Combination(c.criterion, c.extra);
+        EXPECT_EQ(sb::FilteredStatement(main, combination, c.order, false), c.statement) << c.criterion;
+        EXPECT_EQ(sb::FilteredStatement(main, combination, c.order, true), c.proof) << c.criterion;
+    }
+}
+
+TEST(StatementBuilder, AjustaOrdemQuotesTheNameAloneBeforeDesc)
+{
+    const struct {
+        const char* commaText;
+        const char* orderBy;
+    } cases[] = {
+        {"CODIGO", "CODIGO"},
+        {"CODIGO,\"NOME desc\"", "CODIGO,\"NOME\" desc"},
+        {"\"NOME DESC\",\"Nome do item desc\",\"Nome do item\"", "\"NOME\" DESC,\"Nome do item\" desc,\"Nome do item\""},
+        {"\"A\"\"B desc\"", "\"A\"\"B\" desc"},
+        {"DESCRICAO", "DESCRICAO"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sb::AjustaOrdem(c.commaText), c.orderBy) << c.commaText;
+}
+
+// The filter run against the database: what each statement finds, and what its proof reads.
+class FilterDb : public PluginTest {
+protected:
+    FilterDb()
+    {
+        conn->execNative("CREATE TABLE \"kelba_fis.filtro\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(10,2), DATA DATE)");
+        conn->execNative("INSERT INTO \"kelba_fis.filtro\" VALUES (1, 'Ana', 10, '2024-01-31 00:00:00'), (2, 'O''Brien', 20.5, '2024-02-29 00:00:00'),"
+                         " (3, 'Bia', 30, '2024-03-01 00:00:00'), (4, 'Ana', 40, NULL)");
+    }
+    const QString main = "select ID, NOME \"Nome do cliente\", VALOR, DATA from kelba_fis.filtro\r\n";
+
+    // The ids found, in order, and how many rows the proof read.
+    QString run(const QString& criterion, const QString& extra, const QString& commaOrder, int* proofRows = nullptr)
+    {
+        const QString combination = sb::Combination(criterion, extra);
+        const QString order = commaOrder.isEmpty() ? QString() : sb::AjustaOrdem(commaOrder);
+        db::TQuery proof;
+        proof.SQL().SetText(sb::FilteredStatement(main, combination, order, true));
+        proof.Open();
+        if (proofRows) *proofRows = proof.LoadedCount() + (proof.FetchMore() ? 1 : 0);
+        db::TQuery q;
+        q.SQL().SetText(sb::FilteredStatement(main, combination, order, false));
+        q.Open();
+        QStringList ids;
+        for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName("ID").AsString();
+        return ids.join(',');
+    }
+};
+
+TEST_F(FilterDb, EachFilterFindsWhatItSaysAndItsProofReadsNothing)
+{
+    const struct {
+        const char* criterion;
+        const char* extra;
+        const char* order;
+        const char* ids;
+    } cases[] = {
+        {"", "", "", "1,2,3,4"},
+        {"", "ID > 2", "", "3,4"},                                              // the extra condition alone
+        {" \"Nome do cliente\" = 'Ana'", "ID > 1", "", "4"},
+        {" \"Nome do cliente\" = 'O''Brien'", "", "", "2"},                     // a typed quote, doubled
+        {" \"VALOR\" >= 20.5", "", "", "2,3,4"},                                 // a number as typed
+        {" \"DATA\" = TO_DATE('29/02/2024', 'DD-MM-YYYY')", "", "", "2"},
+        {" \"DATA\" BETWEEN TO_DATE('31/01/2024', 'DD-MM-YYYY') AND TO_DATE('29/02/2024', 'DD-MM-YYYY')", "", "", "1,2"},
+        {" \"Nome do cliente\" like 'A%' OR \"ID\" = 3", "", "\"Nome do cliente desc\",ID", "3,1,4"},
+        {"", "", "\"Nome do cliente\",\"ID desc\"", "4,1,3,2"},
+        {" \"Nome do cliente\" like '%a'", "", "ID", "1,3,4"},
+    };
+    for (const auto& c : cases) {
+        int proofRows = -1;
+        EXPECT_EQ(run(c.criterion, c.extra, c.order, &proofRows), c.ids) << c.criterion << " / " << c.extra << " / " << c.order;
+        EXPECT_EQ(proofRows, 0) << c.criterion;
+    }
+}
+
+TEST_F(FilterDb, AFaultyCriterionFailsTheProofAndLeavesTheTableAsItWas)
+{
+    for (const char* criterion : {"\"NAO_EXISTE\" = 1", "\"ID\" = = 1", " \"DATA\" BETWEEN  AND "}) {
+        db::TQuery proof;
+        proof.SQL().SetText(sb::FilteredStatement(main, sb::Combination(criterion, ""), "", true));
+        EXPECT_THROW(proof.Open(), db::EDatabaseError) << criterion;
+    }
+    // What the check lets through cannot be a second statement: the engine refuses one too.
+    db::TQuery proof;
+    proof.SQL().SetText(sb::FilteredStatement(main, sb::Combination("'a;' = 'a;'", ""), "", true));
+    proof.Open();
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.filtro"), "4");
+}
+
+}  // namespace

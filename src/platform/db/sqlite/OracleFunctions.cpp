@@ -130,9 +130,15 @@ QVariant toDate(Connection&, const Args& a)
     if (isNull(a[0])) return QVariant();
     const QString text = a[0].toString().trimmed();
     const QString format = a.size() > 1 && !isNull(a[1]) ? a[1].toString() : QStringLiteral("DD/MM/YYYY");
-    const QString qtFormat = qtDateFormat(format);
-    QDateTime dt = QDateTime::fromString(text, qtFormat);
-    if (!dt.isValid() && !qtFormat.contains(u'H')) dt = QDate::fromString(text, qtFormat).startOfDay();
+    // Oracle takes any punctuation of the text for the format's own: '31/01/2024' under 'DD-MM-YYYY'.
+    const auto oneSeparator = [](QString s) {
+        for (QChar& c : s)
+            if (QStringView(u"/-.,;:").contains(c)) c = u'/';
+        return s;
+    };
+    const QString qtFormat = oneSeparator(qtDateFormat(format)), looseText = oneSeparator(text);
+    QDateTime dt = QDateTime::fromString(looseText, qtFormat);
+    if (!dt.isValid() && !qtFormat.contains(u'H')) dt = QDate::fromString(looseText, qtFormat).startOfDay();
     if (!dt.isValid())
         throw std::runtime_error(QStringLiteral("ORA-01858: '%1' is not a valid date for the format '%2'").arg(text, format).toStdString());
     return dateTimeText(dt);
