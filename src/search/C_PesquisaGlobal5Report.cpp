@@ -94,7 +94,8 @@ private:
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QObject* owner) : PesquisaDialog(owner, variant())
 {
-    resize(640, 420);
+    resize(780, 440);
+    Word_Search->setMinimumWidth(160);
     B_Localiza = SearchButton;
     B_Localiza->setEnabled(false);
     connect(Word_Search, &QLineEdit::textChanged, this, [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
