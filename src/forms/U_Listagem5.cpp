@@ -4,7 +4,7 @@
 
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
-#include "ui/grid/TDBGrid.h"
+#include "ui/grid/TcxGridDBTableView.h"
 
 TF_Listagem5::TF_Listagem5(QObject* owner, const QString& name) : TF_Relatorio_Default5(owner, name)
 {
@@ -23,16 +23,25 @@ TF_Listagem5::TF_Listagem5(QObject* owner, const QString& name) : TF_Relatorio_D
     DetailBand1->Height = 17;
 }
 
-void TF_Listagem5::CriaRelatorio(ui::TDBGrid* Grid)
+void TF_Listagem5::CriaRelatorio(ui::TDBGrid* Grid) { adicionaColunas(Grid, Colunas::Todas, false); }
+
+void TF_Listagem5::CriaRelatorio(ui::TcxGridDBTableView* cxGridTV) { adicionaColunas(cxGridTV, Colunas::Todas, true); }
+
+void TF_Listagem5::CriaRelatorio(ui::TcxGridDBBandedTableView* cxGridBDTV) { adicionaColunas(cxGridBDTV, Colunas::Visiveis, true); }
+
+void TF_Listagem5::adicionaColunas(ui::TDBGrid* Grid, Colunas Quais, bool TextosADireita)
 {
     DataSet = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
     if (!DataSet) return;
     const auto& columns = Grid->Columns();
     for (int i = 0; i < int(columns.size()); ++i) {
+        if (Quais == Colunas::Visiveis && Grid->isColumnHidden(i)) continue;
         const ui::TColumn& column = columns[size_t(i)];
-        db::TField* field = DataSet->FindField(column.FieldName);
-        const bool number = field && (field->DataType() == db::TFieldType::Float || field->DataType() == db::TFieldType::Integer);
-        const Qt::Alignment alignment = number ? Qt::AlignRight : Qt::AlignLeft;
+        const db::TField* field = DataSet->FindField(column.FieldName);
+        const db::TFieldType type = field ? field->DataType() : db::TFieldType::Unknown;
+        const bool right = type == db::TFieldType::Float || type == db::TFieldType::Integer ||
+                           (TextosADireita && (type == db::TFieldType::String || type == db::TFieldType::DateTime));
+        const Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
         // A hidden column has no width on the screen: it prints at the width it was given.
         const int width = Grid->isColumnHidden(i) ? column.Width : Grid->columnWidth(i);
         AdicionaColunaListagem(*this, ColumnHeaderBand1, DetailBand1, DataSet,

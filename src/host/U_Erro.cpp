@@ -58,7 +58,11 @@ TF_Erro::TF_Erro(QObject* owner) : ui::TForm(owner, QStringLiteral("F_Erro"))
 
 void TF_Erro::Translate(QObject*, const std::exception& E)
 {
-    sMensagemTecnica = ui::ExceptionMessage(E);
+    const QString message = ui::ExceptionMessage(E);
+    // With nothing recorded there is nothing to list: the refusal is shown as any other error,
+    // rather than the operation failing without a word.
+    if (message.contains(QLatin1String("CTB_ONLINE")) && ProcessaContabilizacao()) return;
+    sMensagemTecnica = message;
     {
         db::TQuery q(this, QStringLiteral("Q_Mensagem"));
         q.SQL().Add(QStringLiteral("select kelba.pkg_erro.mensagem_erro(:1) mensagem from dual"));
@@ -67,6 +71,30 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
         Memo1->setPlainText(q.FieldByName(QStringLiteral("mensagem")).AsString());
     }
     ShowModal();
+}
+
+bool TF_Erro::ProcessaContabilizacao()
+{
+    auto executa = [this](const QString& bloco) {
+        db::TQuery q(this, QStringLiteral("Q_Contabilizacao"));
+        q.SQL().Add(bloco);
+        q.ExecSQL();
+    };
+    executa(QStringLiteral("BEGIN") + QStringLiteral("  KELBA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") + QStringLiteral("END;"));
+    auto zera = [&] {
+        executa(QStringLiteral("BEGIN") + QStringLiteral("  KELBA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
+                QStringLiteral("  DELETE KELBA_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+    };
+    // The recorded rows go whatever happens while they are shown.
+    bool listadas = false;
+    try {
+        listadas = MostraInconsistenciasContabeis && MostraInconsistenciasContabeis();
+    } catch (...) {
+        zera();
+        throw;
+    }
+    zera();
+    return listadas;
 }
 
 void TF_Erro::SpeedButton1Click(QObject*) { SetModalResult(ui::mrOk); }

@@ -1,9 +1,11 @@
 #pragma once
 // The library's error window. Its Translate is the application-wide exception handler: it asks the
 // database for the user-facing text of the raw error and keeps the raw text for the technical copy.
+// An error of the database's online accounting check lists the inconsistencies it found instead.
 #include "ui/forms/TForm.h"
 
 #include <exception>
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -29,10 +31,18 @@ public:
     // The raw message of the error last shown.
     QString sMensagemTecnica;
 
-    // Shows an error; returns when the user has closed the window.
+    // Lists the accounting inconsistencies the database has just recorded, modally; false when it
+    // recorded none. Given at load by the accounting screen's side, which this window cannot see.
+    std::function<bool()> MostraInconsistenciasContabeis;
+
+    // Shows an error; returns when the user has closed the window (or the accounting screen).
     void Translate(QObject* Sender, const std::exception& E);
     void SpeedButton1Click(QObject* Sender);
     void Copiarinformaestcnicas1Click(QObject* Sender);
+
+private:
+    // Has the inconsistencies recorded, listed and cleared again; true when they were listed.
+    bool ProcessaContabilizacao();
 };
 
 extern TF_Erro* F_Erro;

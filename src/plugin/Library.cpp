@@ -1,4 +1,5 @@
 // The library's entry points and its start-up at load. Exactly three functions are exported.
+#include "accounting/U_ProcessarContabilizacaoInconsistencia.h"
 #include "host/U_Datamodule_Library.h"
 #include "host/U_Erro.h"
 #include "db/LocalClock.h"
@@ -30,6 +31,7 @@ __attribute__((constructor)) void startUp()
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(&application);
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(&application);
     F_Erro = new TF_Erro(&application);
+    F_Erro->MostraInconsistenciasContabeis = &MostraInconsistenciasContabeis;
     DataModule_Library = new TDataModule_Library(&application);
     // The host's QApplication may take them at its end when the library is never unloaded.
     QObject::connect(F_PesquisaGlobal, &QObject::destroyed, [] { F_PesquisaGlobal = nullptr; });

@@ -12,6 +12,7 @@
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TToolButton.h"
 #include "ui/grid/TDBGrid.h"
+#include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
 #include <QAction>
@@ -145,43 +146,72 @@ TEST_F(Listagem, WideColumnsTurnThePageAndMoveTheFooterAndColumnsTooWideAreLeftO
     }
 }
 
-TEST_F(Listagem, AlignmentsOfTitlesAndValues)
+TEST_F(Listagem, AlignmentsOfTitlesAndValuesForEachKindOfGrid)
 {
+    conn->execNative("ALTER TABLE \"kelba_fis.teste\" ADD COLUMN NOTA CLOB");
+    conn->execNative("UPDATE \"kelba_fis.teste\" SET NOTA = 'n' || ID");
+    query.Close();
+    query.SQL().SetText("select ID, C1, C2, C3, C4, VALOR, NOTA from kelba_fis.teste order by ID");
+    query.Open();
+    ui::TcxGridDBTableView tableView(nullptr, "cxGrid1DBTableView1");
+    ui::TcxGridDBBandedTableView bandedView(nullptr, "cxGrid1DBBandedTableView1");
+    tableView.SetDataSource(&source);
+    bandedView.SetDataSource(&source);
+
+    enum Kind { Listagem, Listagem5, TableView, BandedView };
     const Qt::Alignment none = {};
     const struct {
-        bool listagem5;
+        Kind kind;
         const char* field;
         Qt::Alignment title, values;
         bool hidden;
         char titleAt, valueAt;   // 'L', 'C', 'R'; '-' when the column is not printed
     } cases[] = {
-        {false, "C1", Qt::AlignLeft, Qt::AlignRight, false, 'L', 'R'},
-        {false, "C1", Qt::AlignRight, none, false, 'R', 'L'},          // text without its own alignment: left
-        {false, "VALOR", Qt::AlignHCenter, none, false, 'C', 'R'},     // a number without one: right
-        {false, "VALOR", Qt::AlignLeft, Qt::AlignLeft, false, 'L', 'L'},
-        {false, "C1", Qt::AlignLeft, Qt::AlignLeft, true, '-', '-'},   // hidden columns are not listed
-        {true, "C1", Qt::AlignRight, Qt::AlignRight, false, 'L', 'L'}, // by the field's type only
-        {true, "VALOR", Qt::AlignLeft, Qt::AlignLeft, false, 'R', 'R'},
-        {true, "VALOR", Qt::AlignLeft, Qt::AlignLeft, true, 'R', 'R'}, // hidden ones too
+        {Listagem, "C1", Qt::AlignLeft, Qt::AlignRight, false, 'L', 'R'},
+        {Listagem, "C1", Qt::AlignRight, none, false, 'R', 'L'},          // text without its own alignment: left
+        {Listagem, "VALOR", Qt::AlignHCenter, none, false, 'C', 'R'},     // a number without one: right
+        {Listagem, "VALOR", Qt::AlignLeft, Qt::AlignLeft, false, 'L', 'L'},
+        {Listagem, "C1", Qt::AlignLeft, Qt::AlignLeft, true, '-', '-'},   // hidden columns are not listed
+        {Listagem5, "C1", Qt::AlignRight, Qt::AlignRight, false, 'L', 'L'}, // by the field's type only
+        {Listagem5, "VALOR", Qt::AlignLeft, Qt::AlignLeft, false, 'R', 'R'},
+        {Listagem5, "VALOR", Qt::AlignLeft, Qt::AlignLeft, true, 'R', 'R'}, // hidden ones too
+        {TableView, "C1", Qt::AlignLeft, Qt::AlignLeft, false, 'R', 'R'},   // texts on the right as well
+        {TableView, "VALOR", Qt::AlignLeft, Qt::AlignLeft, true, 'R', 'R'}, // hidden ones too
+        {TableView, "NOTA", Qt::AlignRight, Qt::AlignRight, false, 'L', 'L'},
+        {BandedView, "C1", Qt::AlignLeft, Qt::AlignLeft, false, 'R', 'R'},
+        {BandedView, "NOTA", Qt::AlignRight, Qt::AlignRight, false, 'L', 'L'},
+        {BandedView, "VALOR", Qt::AlignLeft, Qt::AlignLeft, true, '-', '-'}, // visible columns only
     };
+    const char* kinds[] = {"TF_Listagem", "TF_Listagem5", "table view", "banded view"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.listagem5 ? "TF_Listagem5 " : "TF_Listagem ") << c.field << (c.hidden ? " hidden" : ""));
+        SCOPED_TRACE(testing::Message() << kinds[c.kind] << ' ' << c.field << (c.hidden ? " hidden" : ""));
         ui::TColumn column{c.field, "Titulo", 200, c.title, c.values};
         column.Visible = !c.hidden;
-        grid.SetColumns({{"ID", "Id", 100}, column});
+        const std::vector<ui::TColumn> columns{{"ID", "Id", 100}, column};
         std::unique_ptr<report::Report> listagem;
-        if (c.listagem5) {
-            auto* l = new TF_Listagem5(nullptr);
-            l->CriaRelatorio(&grid);
-            listagem.reset(l);
-        } else {
+        if (c.kind == Listagem) {
+            grid.SetColumns(columns);
             auto* l = new TF_Listagem(nullptr);
             l->CriaRelatorio(&grid);
             listagem.reset(l);
+        } else {
+            auto* l = new TF_Listagem5(nullptr);
+            listagem.reset(l);
+            if (c.kind == Listagem5) {
+                grid.SetColumns(columns);
+                l->CriaRelatorio(&grid);
+            } else if (c.kind == TableView) {
+                tableView.SetColumns(columns);
+                l->CriaRelatorio(&tableView);
+            } else {
+                bandedView.SetColumns(columns);
+                bandedView.SetBands({{"Banda"}}, {0, 0});
+                l->CriaRelatorio(&bandedView);
+            }
         }
         print(*listagem);
         const auto words = pdfWords(pdf);
-        const QString value = QString(c.field) == "VALOR" ? "10" : "a1";
+        const QString value = QString(c.field) == "VALOR" ? "10" : QString(c.field) == "NOTA" ? "n1" : "a1";
         if (c.titleAt == '-') {
             EXPECT_EQ(findWord(words, "Titulo"), nullptr);
             EXPECT_EQ(findWord(words, value), nullptr);
@@ -190,6 +220,19 @@ TEST_F(Listagem, AlignmentsOfTitlesAndValues)
         EXPECT_EQ(placeIn(findWord(words, "Titulo"), 110, 200), c.titleAt);
         EXPECT_EQ(placeIn(findWord(words, value), 110, 200), c.valueAt);
     }
+}
+
+TEST_F(Listagem, ABandedViewListsNoColumnOfAHiddenBand)
+{
+    ui::TcxGridDBBandedTableView bandedView(nullptr, "cxGrid1DBBandedTableView1");
+    bandedView.SetDataSource(&source);
+    bandedView.SetColumns({{"ID", "Id", 60}, {"C1", "TitC1", 80}, {"C2", "TitC2", 80}});
+    bandedView.SetBands({{"Chave"}, {"Textos", false}}, {0, 1, 0});
+    TF_Listagem5 listagem(nullptr);
+    listagem.CriaRelatorio(&bandedView);
+    const QString text = print(listagem);
+    EXPECT_TRUE(text.contains("TitC2")) << text.toStdString();
+    EXPECT_FALSE(text.contains("TitC1")) << text.toStdString();
 }
 
 TEST_F(Listagem, TheLogoIsLoadedOncePerReport)

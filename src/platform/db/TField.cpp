@@ -54,11 +54,17 @@ QString variantToText(const QVariant& value)
 
 QString formatFloat(const QString& format, double value)
 {
-    const qsizetype point = format.indexOf(u'.');
-    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    // Text around the digits' pattern is printed as it stands ("Total:,0").
+    auto inPattern = [](QChar c) { return c == u'0' || c == u'#' || c == u',' || c == u'.'; };
+    qsizetype first = 0, last = format.size();
+    while (first < last && !inPattern(format[first])) ++first;
+    while (last > first && !inPattern(format[last - 1])) --last;
+    const QString pattern = format.mid(first, last - first);
+    const qsizetype point = pattern.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
     QString text = brazil().toString(value, 'f', decimals);
-    if (!format.contains(u',')) text.remove(brazil().groupSeparator());
-    return text;
+    if (!pattern.contains(u',')) text.remove(brazil().groupSeparator());
+    return format.left(first) + text + format.mid(last);
 }
 
 QVariant TField::AsVariant() const { return dataSet_->value(index_); }

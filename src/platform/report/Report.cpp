@@ -1,10 +1,14 @@
 #include "report/Report.h"
 
+#include "report/Progress.h"
+
 #include "db/TQuery.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <stdexcept>
 
 namespace report {
 
@@ -96,7 +100,7 @@ Band* Report::BandOf(BandType type) const
 
 QPageLayout Report::PageLayout() const
 {
-    return QPageLayout(QPageSize(QPageSize::A4), Orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(QPageSize::A4), Orientation, Margins, QPageLayout::Millimeter);
 }
 
 int Report::BandWidth() const { return int(toDesignPixels(PageLayout().paintRect(QPageLayout::Millimeter).width())); }
@@ -111,7 +115,14 @@ int Report::Print(QPagedPaintDevice& device)
 
     device.setPageLayout(PageLayout());
     QPainter painter;
-    if (!painter.begin(&device)) return 0;
+    if (!painter.begin(&device))
+        throw std::runtime_error(Translated("O relatório não pôde ser impresso: a impressora ou o arquivo de destino recusou a impressão. "
+                                            "Verifique a impressora (ou a pasta e o nome do arquivo) e tente de novo.",
+                                            "El informe no pudo imprimirse: la impresora o el archivo de destino rechazó la impresión. "
+                                            "Verifique la impresora (o la carpeta y el nombre del archivo) e inténtelo de nuevo.",
+                                            "The report could not be printed: the printer or the target file refused the printing. "
+                                            "Check the printer (or the folder and file name) and try again.")
+                                     .toStdString());
     const qreal scale = device.logicalDpiX() / kDesignDpi;
     painter.scale(scale, scale);
 

@@ -24,6 +24,8 @@ public:
     Report(QObject* owner, const QString& name);
 
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    // Left, top, right and bottom, in millimetres.
+    QMarginsF Margins{10, 10, 10, 10};
     // The page header prints on the first page too, the page footer on the last page too.
     bool FirstPageHeader = true;
     bool LastPageFooter = true;
@@ -41,13 +43,13 @@ public:
     // The first enabled band of that type, or null.
     Band* BandOf(BandType type) const;
 
-    // A4 with 10 mm margins in the current orientation.
+    // A4 with the margins in the current orientation.
     QPageLayout PageLayout() const;
     // The printable width in the design's pixels: 718 on a portrait page, 1046 on a landscape one.
     int BandWidth() const;
 
     // Prints onto the device, page after page; returns the pages printed (0 when there was nothing
-    // to print, or the device could not be painted on).
+    // to print). Raises when the device cannot be painted on.
     int Print(QPagedPaintDevice& device);
     // Prints to a PDF file; returns the pages printed.
     int ExportToPdf(const QString& fileName);
