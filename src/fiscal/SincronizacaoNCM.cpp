@@ -1,8 +1,10 @@
 #include "SincronizacaoNCM.h"
 
 #include "NcmCopiaLocal.h"
+#include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
+#include "db/sqlite/Connection.h"
 #include "host/InstallationSettings.h"
 #include "host/Traducao.h"
 #include "ui/forms/Dialogs.h"
@@ -170,26 +172,39 @@ void TSincronizacaoNCM::GravaNCMWebService(const QString& Resposta)
             throw ENcmObjetoInvalido("member \"result\" is not an array");
 
         NcmCopiaLocal copia(*Q_NCM_WS);
-        bool primeiro = true;
-        int gravados = 0;
-        for (const QJsonValue& entrega : resultado.toArray()) {
-            if (!entrega.isArray())
-                throw ENcmObjetoInvalido("an element of \"result\" is not an array");
-            const QJsonArray objetos = entrega.toArray();
-            for (const QJsonValue& valor : objetos) {
-                if (!valor.isObject())
-                    throw ENcmObjetoInvalido("an NCM entry is not an object");
-                const NcmObjeto objeto = NcmObjeto::DoJson(valor.toObject());
-                // The copy already holds this delivery: its first object carries the latest moment
-                // and the copy has as many rows of that moment.
-                if (primeiro && objeto.dataUltimaAtualizacao == ultima.Momento && objetos.size() == ultima.Quantidade)
-                    break;
-                primeiro = false;
-                copia.Grava(objeto);
-                if (++gravados % 200 == 0)
-                    ui::Application().ProcessMessages();
+        // Each row is still committed on its own, but the delivery is made durable once, at its end.
+        db::Connection& conexao = Q_NCM_WS->Database()->connection();
+        conexao.setRelaxedDurability(true);
+        try {
+            bool primeiro = true;
+            int gravados = 0;
+            for (const QJsonValue& entrega : resultado.toArray()) {
+                if (!entrega.isArray())
+                    throw ENcmObjetoInvalido("an element of \"result\" is not an array");
+                const QJsonArray objetos = entrega.toArray();
+                for (const QJsonValue& valor : objetos) {
+                    if (!valor.isObject())
+                        throw ENcmObjetoInvalido("an NCM entry is not an object");
+                    const NcmObjeto objeto = NcmObjeto::DoJson(valor.toObject());
+                    // The copy already holds this delivery: its first object carries the latest moment
+                    // and the copy has as many rows of that moment.
+                    if (primeiro && objeto.dataUltimaAtualizacao == ultima.Momento && objetos.size() == ultima.Quantidade)
+                        break;
+                    primeiro = false;
+                    copia.Grava(objeto);
+                    if (++gravados % 200 == 0)
+                        ui::Application().ProcessMessages();
+                }
             }
+        } catch (...) {
+            try {
+                conexao.durabilityBarrier();
+            } catch (...) {
+                // The first error is the one to report.
+            }
+            throw;
         }
+        conexao.durabilityBarrier();
     } catch (const std::exception&) {
         Aviso(Traduzido(QStringLiteral("Erro ao ler o arquivo json."), QStringLiteral("Error al leer el archivo json."),
                         QStringLiteral("Error reading the json file.")));
