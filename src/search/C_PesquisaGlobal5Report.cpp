@@ -12,7 +12,7 @@
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
-#include "ui/grid/TDBGrid.h"
+#include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLang.h"
 
 #include <QApplication>
@@ -107,8 +107,13 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QObject* owner) : PesquisaDia
     UPD_Query = new db::TUpdateSQL(this, QStringLiteral("UPD_Query"));
     Query->UpdateObject = UPD_Query;
 
-    cxGrid1DBTableView1 = DBGrid1;
-    DBGrid1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    // The grid suite's table view takes the place of the plain grid, for every use the base makes of it.
+    cxGrid1DBTableView1 = new ui::TcxGridDBTableView(this, QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->SetReadOnly(true);
+    cxGrid1DBTableView1->SetDataSource(DataSource1);
+    delete layout()->replaceWidget(DBGrid1, cxGrid1DBTableView1);
+    delete DBGrid1;
+    DBGrid1 = cxGrid1DBTableView1;
     DBGrid1->setItemDelegate(new MarcaDelegate(this));
     DBGrid1->OnTitleClick = [this](const ui::TColumn& column) { titleClick(column); };
     DBGrid1->OnDblClick = [this](QObject*) {

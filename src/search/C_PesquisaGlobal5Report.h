@@ -12,6 +12,9 @@ class QCheckBox;
 namespace db {
 class TUpdateSQL;
 }
+namespace ui {
+class TcxGridDBTableView;
+}
 
 // The parameters of one use of the dialog; what Open leaves behind is this record as constructed.
 struct TParametrosPesquisa {
@@ -37,7 +40,7 @@ public:
     int Tag = 0;
 
     db::TUpdateSQL* UPD_Query;
-    ui::TDBGrid* cxGrid1DBTableView1;   // the list: the tick column, nine data columns, the flag
+    ui::TcxGridDBTableView* cxGrid1DBTableView1;   // the list: the tick column, nine data columns, the flag
     ui::TSpeedButton* B_Localiza;
     QFrame* pnlAtivo;
     QCheckBox* chkAtivos;

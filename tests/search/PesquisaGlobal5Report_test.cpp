@@ -8,6 +8,7 @@
 
 #include "host/U_Datamodule_Library.h"
 #include "ui/forms/TSpeedButton.h"
+#include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
 #include <QCheckBox>
