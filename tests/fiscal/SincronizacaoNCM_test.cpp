@@ -87,6 +87,21 @@ TEST_F(SincronizacaoNCM, AnExistingCodeKeepsItsDescriptionAndFormatAndNullDatesA
     EXPECT_EQ(Coluna("codigo_situacao_pc_fisica", kPrimeiro), "06");
 }
 
+// A code added by the run is found again by the same run: its second object edits that row, no other.
+TEST_F(SincronizacaoNCM, ACodeRepeatedInOneDeliveryEndsWithItsLastValues)
+{
+    exec(QStringLiteral("insert into kelba_fis.ncm_ws (ncm, descricao, data_ultima_atualizacao) "
+                        "values ('02011000', 'Carnes', to_date('01/01/2020', 'dd/mm/yyyy'))"));
+    Entrega(Resposta({{Objeto(kPrimeiro, "Cavalos", QJsonValue(), QJsonValue()),
+                       Objeto(kSegundo, "Outros", QJsonValue(), QJsonValue()),
+                       Objeto(kPrimeiro, "Cavalos", QJsonValue(), QStringLiteral("2025-01-31 00:00:00"))}}));
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(Linhas(), 3);
+    EXPECT_EQ(Coluna("fim_vigencia", kPrimeiro), "31/01/2025");
+    EXPECT_EQ(Coluna("fim_vigencia", kSegundo), "<null>");
+    EXPECT_EQ(Coluna("fim_vigencia", kTerceiro), "<null>");
+}
+
 TEST_F(SincronizacaoNCM, AccentedTextArrivesWhetherEscapedOrNot)
 {
     const QByteArray corpo = Resposta({{Objeto(kPrimeiro, QStringLiteral("RACAO"), QJsonValue(), QJsonValue()),
