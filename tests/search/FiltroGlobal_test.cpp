@@ -145,6 +145,28 @@ TEST_F(FiltroGlobal, TheButtonsAppendAPieceForTheKindOfField)
     filtro.Filtro(&query, false);
 }
 
+// A value typed for a text field is one literal, whatever it holds: the criterion check lets it
+// through and the database finds no such name, the table untouched.
+TEST_F(FiltroGlobal, ATypedValueStaysOneLiteral)
+{
+    const QString hostile = "x'; delete from kelba_fis.cliente; --";
+    QString memo;
+    whileOpen(filtro, [&] {
+        pick(filtro.ListFieldWhere, "NOME");
+        dialogs.AnswerText(hostile);
+        click(filtro.SpeedButton3);
+        memo = filtro.MemoWhere->toPlainText();
+        click(filtro.B_OK);
+    });
+    db::TQuery filtered;
+    filtered.SQL().SetText(filtro.Filtro(&query, false));
+    filtered.Open();
+    EXPECT_EQ(memo, " \"NOME\" = 'x''; delete from kelba_fis.cliente; --'");
+    EXPECT_TRUE(filtered.IsEmpty());
+    EXPECT_EQ(dialogs.texts(), QStringList{""});   // the input box only
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.cliente"), "5");
+}
+
 TEST_F(FiltroGlobal, NoFieldOrAnInvalidDateAppendsNothingAndSaysWhy)
 {
     whileOpen(filtro, [&] {
