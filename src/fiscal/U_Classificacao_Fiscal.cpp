@@ -5,6 +5,8 @@
 #include "db/TUpdateSQL.h"
 #include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
 #include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
+#include "fiscal/U_Classificacao_Fiscal_CEST.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -19,6 +21,8 @@
 
 #include <QLayout>
 #include <QTabWidget>
+
+#include <memory>
 
 TF_Classificacao_Fiscal* F_Classificacao_Fiscal = nullptr;
 
@@ -146,9 +150,8 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
     btnNCM = ToolBar1->AddButton(QStringLiteral("btnNCM"), QStringLiteral("NCM"), QStringLiteral("Atualizar tabela de NCM"));
     ToolButton3 = ToolBar1->AddDivider(QStringLiteral("ToolButton3"));
     B_FundoCombatePobreza->OnClick = [this](QObject* sender) { B_FundoCombatePobrezaClick(sender); };
-    // The other two tools join the screen as they are built; until then their commands are shown
-    // but unavailable rather than doing nothing.
-    for (ui::TToolButton* tool : {btnCEST, btnNCM}) tool->setEnabled(false);
+    btnCEST->OnClick = [this](QObject* sender) { btnCESTClick(sender); };
+    btnNCM->OnClick = [this](QObject* sender) { btnNCMClick(sender); };
 
     MainTable = Q_Classificacao_Fiscal;
     B_Novo->OnClick = [this](QObject* sender) { B_NovoClick(sender); };
@@ -229,6 +232,19 @@ void TF_Classificacao_Fiscal::B_FundoCombatePobrezaClick(QObject*)
     F_ClassificacaoFiscalDetalheGeracaoFCP->ShowModal();
     if (Q_Classificacao_Fiscal->State() == db::TDataSetState::Insert || Q_Classificacao_Fiscal->State() == db::TDataSetState::Edit)
         Q_Classificacao_Fiscal->Cancel();
+}
+
+void TF_Classificacao_Fiscal::btnCESTClick(QObject*)
+{
+    // A window of its own for each opening, released when it closes, also when showing it fails.
+    const std::unique_ptr<TF_Classificacao_Fiscal_CEST> tela = std::make_unique<TF_Classificacao_Fiscal_CEST>(this);
+    tela->ShowModal();
+}
+
+void TF_Classificacao_Fiscal::btnNCMClick(QObject*)
+{
+    const std::unique_ptr<TF_Classificacao_Fiscal_Atualiza_NCM> tela = std::make_unique<TF_Classificacao_Fiscal_Atualiza_NCM>(this);
+    tela->ShowModal();
 }
 
 void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterOpen(db::TQuery& DataSet)

@@ -41,6 +41,8 @@ public:
     void B_ExcluiClick(QObject* Sender) override;
     void DBGrid1DblClick(QObject* Sender);
     void B_FundoCombatePobrezaClick(QObject* Sender);
+    void btnCESTClick(QObject* Sender);
+    void btnNCMClick(QObject* Sender);
 
     void Q_Classificacao_FiscalAfterInsert(db::TQuery& DataSet);
     void Q_Classificacao_FiscalBeforePost(db::TQuery& DataSet);

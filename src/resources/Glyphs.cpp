@@ -66,6 +66,11 @@ const QHash<QString, QString>& table()
         {"B_ClassificacaoIni", "magnifier"},
         {"B_ClassificacaoFim", "magnifier"},
         {"BNatuReceNT", "magnifier"},
+        // The CEST correction and NCM update: apply, and the marks under their grids.
+        {"btnAtualizar", "database_save"},
+        {"b_SelecionarTodosEtqOV", "tick"},
+        {"b_DesmarcarTodosEtqOv", "cross"},
+        {"b_InverterSelecaoEtqOV", "arrow_switch"},
     };
     return glyphs;
 }

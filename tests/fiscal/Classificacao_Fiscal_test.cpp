@@ -167,12 +167,11 @@ TEST_F(Lista, AnEmptyCestIsAcceptedAndDotsDoNotCount)
     EXPECT_EQ(post({{"CODIGO_NCM", "01012100"}, {"CODIGO_CEST", "0100100"}, {"CODIGO_CLASSIFICACAO", 302}}), QStringList{});
 }
 
-TEST_F(Lista, TheToolsWaitForTheirScreens)
+TEST_F(Lista, TheThreeToolsAreAvailable)
 {
-    EXPECT_TRUE(form.B_FundoCombatePobreza->isEnabled());
-    for (ui::TToolButton* tool : {form.btnCEST, form.btnNCM}) {
+    for (ui::TToolButton* tool : {form.B_FundoCombatePobreza, form.btnCEST, form.btnNCM}) {
         EXPECT_FALSE(tool->isHidden());
-        EXPECT_FALSE(tool->isEnabled());
+        EXPECT_TRUE(tool->isEnabled());
     }
     EXPECT_EQ(form.B_FundoCombatePobreza->text(), "FCP - Fundo Combate Pobreza");
     EXPECT_EQ(form.btnCEST->toolTip(), "Corrigir Códigos CEST Divergentes");

@@ -1,0 +1,88 @@
+#pragma once
+// The NCM update ("Códigos NCM Divergentes"): once the local NCM copy is in step with the fiscal web
+// service, it lists the NCM codes no classification has yet and the classifications whose validity
+// differs from the copy's, and the materials and products whose classification has expired; the
+// user marks rows, picks replacement classifications and applies them. The list's NCM button
+// opens it.
+#include "forms/C_Filter5.h"
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class TSincronizacaoNCM;
+
+namespace db {
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+}  // namespace db
+namespace ui {
+class TDBGrid;
+class TsiLang;
+}  // namespace ui
+
+class TF_Classificacao_Fiscal_Atualiza_NCM : public TFilter5 {
+    Q_OBJECT
+public:
+    explicit TF_Classificacao_Fiscal_Atualiza_NCM(QObject* owner);
+
+    db::TQuery* Q_NCM_Divergente;
+    db::TUpdateSQL* upd_NCM_Divergente;
+    db::TDataSource* DS_NCM_Divergente;
+    db::TQuery* Q_NCM_Expirado;
+    db::TUpdateSQL* upd_NCM_Expirado;
+    db::TDataSource* DS_NCM_Expirado;
+    // Brings the local NCM copy up to date when the screen opens.
+    TSincronizacaoNCM* SincronizacaoNCM;
+
+    ui::TSpeedButton* btnAtualizar;
+    QTabWidget* pgnAtualizaNCM;
+    QWidget* tbsNCMDivergente;
+    QWidget* tbsNCMExpirado;
+    ui::TDBGrid* grdNCMDivergente;
+    ui::TDBGrid* grdNCMExpirado;
+    ui::TSpeedButton* b_SelecionarTodosEtqOV;
+    ui::TSpeedButton* b_DesmarcarTodosEtqOv;
+    ui::TSpeedButton* b_InverterSelecaoEtqOV;
+    QProgressBar* ProgressBar1;
+    QFrame* pnlAguarde;
+    QLabel* lblAguarde;
+    ui::TsiLang* siLang_F_Classificacao_Fiscal_Atualiza_NCM;   // null without a data module
+
+    // Opens both lists again: marks and suggestions not applied are dropped.
+    void CarregaListas();
+    // Marks ("M"), unmarks ("D") or inverts ("I") every row of the list of the tab shown.
+    void MarcaRegistros(const QString& Modo);
+    // The search dialog over `SQL`: the first column of the row chosen, or empty.
+    QString PesquisaClassificacao(const QString& SQL);
+    // A classification still in force, as the user picks it: its key, or empty.
+    QString BuscaClassificacaoSugerida();
+    void AplicaNCMDivergente();
+    void AplicaNCMExpirado();
+
+    void FormShow(QObject* Sender);
+    void FormActivate(QObject* Sender);
+    void FormClose(QObject* Sender, ui::TCloseAction& Action);
+    void btnAtualizarClick(QObject* Sender);
+    void pgnAtualizaNCMChange(QObject* Sender);
+    void grdNCMExpiradoDBBandedTBClassificacaooFiscalSugeridoPropertiesButtonClick(int Row);
+    void grdNCMExpiradoDBBandedTBClassificacaooFiscalSugeridoPropertiesValidate(int Row, const QString& Text);
+    void Q_NCM_ExpiradoBeforePost(db::TQuery& DataSet);
+
+private:
+    db::TQuery& listaDaAba();
+    db::TDataSource& fonteDaAba();
+    // Runs one of the two applications, then reloads the lists whatever happened.
+    void aplicaERecarrega(const std::function<void()>& aplica);
+    // The first steps of both applications: false when the user did not confirm.
+    bool confirma(db::TQuery& q, const QString& pergunta);
+    // Walks the marked rows of `q` with the progress bar, running `passo` on each.
+    void percorreMarcados(db::TQuery& q, db::TDataSource& fonte, const std::function<void(db::TQuery&)>& passo);
+    void sugere(int row, const QVariant& id);
+    void zeraProgresso();
+    void trava(bool travada);
+    void criaTraducao();
+
+    bool ativado_ = false;
+};

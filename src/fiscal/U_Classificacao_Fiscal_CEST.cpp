@@ -1,0 +1,427 @@
+#include "fiscal/U_Classificacao_Fiscal_CEST.h"
+
+#include "db/Exceptions.h"
+#include "db/TDataSource.h"
+#include "db/TQuery.h"
+#include "db/TUpdateSQL.h"
+#include "fiscal/ColunasEditaveis.h"
+#include "host/RotinasBanco.h"
+#include "host/Traducao.h"
+#include "host/U_Datamodule_Library.h"
+#include "resources/Glyphs.h"
+#include "search/C_PesquisaGlobal5.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/TApplication.h"
+#include "ui/forms/TSpeedButton.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolBarPanel.h"
+#include "ui/grid/TDBGrid.h"
+#include "ui/languages/TsiLang.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// How often a long run lets the window repaint.
+constexpr int kRepinturaMs = 50;
+
+const QString kAtualiza = QStringLiteral("atualiza");
+const QString kSugerido = QStringLiteral("CODIGO_CEST_SUGERIDO");
+
+// The text as an SQL string literal.
+QString literal(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+}  // namespace
+
+TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QObject* owner) : TFilter5(owner, QStringLiteral("F_Classificacao_Fiscal_CEST"))
+{
+    setWindowTitle(QStringLiteral("Código CEST Divergente"));
+    resize(900, 520);
+
+    Q_CEST_NCM = new db::TQuery(this, QStringLiteral("Q_CEST_NCM"));
+    Q_CEST_NCM->DatabaseName = QStringLiteral("Data_Base");
+    Q_CEST_NCM->SQL().SetLines({"select c.*",
+                                "  from table(kelba_fis.pkg_cest_ncm_permitido.ppl_cest_divergente(:p_codigo_ncm, :p_listar_todos)) c"});
+    // Marks and suggestions live only here: the update object writes nothing back.
+    Q_CEST_NCM->CachedUpdates = true;
+    upd_CEST_NCM = new db::TUpdateSQL(this, QStringLiteral("upd_CEST_NCM"));
+    Q_CEST_NCM->UpdateObject = upd_CEST_NCM;
+    DS_CEST_NCM = new db::TDataSource(this, QStringLiteral("DS_CEST_NCM"));
+    DS_CEST_NCM->SetDataSet(Q_CEST_NCM);
+
+    SpeedButton1->SetCaption(QStringLiteral("&Sair"));
+    SpeedButton2->setVisible(false);
+    btnAtualizar = ToolBar1->AddSpeedButton(QStringLiteral("btnAtualizar"), QStringLiteral("&Aplicar Correção"),
+                                            QStringLiteral("Substituir CEST incorreto pelo CEST Sugerido"));
+    btnAtualizar->setEnabled(false);
+    btnAtualizar->OnClick = [this](QObject* sender) { btnAtualizarClick(sender); };
+
+    QWidget* area = ClientArea();
+    auto* coluna = static_cast<QVBoxLayout*>(area->layout());
+    grdCEST = new ui::TDBGrid(area, QStringLiteral("grdCEST"));
+    grdCEST->SetDataSource(DS_CEST_NCM);
+    grdCEST->SetColumns({{"id_classificacao_fiscal", QStringLiteral("Código"), 60, Qt::AlignCenter},
+                         {"codigo_classificacao", QStringLiteral("Classificação"), 80, Qt::AlignCenter},
+                         {"codigo_ncm", QStringLiteral("NCM"), 80, Qt::AlignCenter},
+                         {"descricao", QStringLiteral("Descrição"), 330, Qt::AlignCenter},
+                         {"CODIGO_CEST_ATUAL", QStringLiteral("Código CEST"), 90, Qt::AlignCenter},
+                         {"CODIGO_CEST_SUGERIDO", QStringLiteral("CEST Sugerido"), 110, Qt::AlignCenter},
+                         {"atualiza", QStringLiteral("Aplicar"), 60, Qt::AlignCenter}});
+    grdCEST->horizontalHeader()->setStretchLastSection(true);
+    grdCEST->setItemDelegateForColumn(
+        5, new ColunasEditaveis::ColunaReticencias(
+               grdCEST, [this](int row) { grdCESTTBCestSugeridoPropertiesButtonClick(row); },
+               [this](int row, const QString& text) { grdCESTTBCestSugeridoTyped(row, text); }));
+    grdCEST->setItemDelegateForColumn(6, new ColunasEditaveis::ColunaMarca(grdCEST, [this](int row) { grdCESTTBAplicarClick(row); }));
+    coluna->addWidget(grdCEST, 1);
+
+    auto* rodape = new QFrame(area);
+    rodape->setObjectName(QStringLiteral("pnlRodape"));
+    auto* rodapeLayout = new QVBoxLayout(rodape);
+    rodapeLayout->setContentsMargins(4, 4, 4, 4);
+    ProgressBar1 = new QProgressBar(rodape);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(14);
+    rodapeLayout->addWidget(ProgressBar1);
+    auto* botoes = new QHBoxLayout;
+    const auto marcador = [&](ui::TSpeedButton*& button, const QString& name, const QString& hint, const QString& modo) {
+        button = new ui::TSpeedButton(rodape, name, QString(), hint);
+        button->setFixedSize(28, 26);
+        button->OnClick = [this, modo](QObject*) { MarcaRegistros(modo); };
+        botoes->addWidget(button);
+    };
+    marcador(b_SelecionarTodosEtqOV, QStringLiteral("b_SelecionarTodosEtqOV"), QStringLiteral("Marcar todas"), QStringLiteral("M"));
+    marcador(b_DesmarcarTodosEtqOv, QStringLiteral("b_DesmarcarTodosEtqOv"), QStringLiteral("Desmarcar todas"), QStringLiteral("D"));
+    marcador(b_InverterSelecaoEtqOV, QStringLiteral("b_InverterSelecaoEtqOV"), QStringLiteral("Inverter"), QStringLiteral("I"));
+    pnlAguarde = new QFrame(rodape);
+    pnlAguarde->setObjectName(QStringLiteral("pnlAguarde"));
+    auto* aguardeLayout = new QHBoxLayout(pnlAguarde);
+    aguardeLayout->setContentsMargins(0, 0, 0, 0);
+    lblAguarde = new QLabel(QStringLiteral("Aguarde!! "), pnlAguarde);
+    lblAguarde->setObjectName(QStringLiteral("lblAguarde"));
+    lblAguarde->setAlignment(Qt::AlignCenter);
+    lblAguarde->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    aguardeLayout->addWidget(lblAguarde);
+    pnlAguarde->setVisible(false);
+    // Hidden, it leaves the free room of the row empty; shown, it takes all of it.
+    botoes->addWidget(pnlAguarde, 1);
+    botoes->addStretch(0);
+    rodapeLayout->addLayout(botoes);
+    coluna->addWidget(rodape);
+    zeraProgresso();
+
+    OnShow = [this](QObject* sender) { FormShow(sender); };
+    OnActivate = [this](QObject* sender) { FormActivate(sender); };
+    criaTraducao();
+    Glyphs::Apply(this);
+    // The base's button closes this screen: it carries the exit glyph, not the cancel one.
+    SpeedButton1->SetGlyph(QIcon(Glyphs::ResourceOf(QStringLiteral("B_Sair"))));
+}
+
+void TF_Classificacao_Fiscal_CEST::FormShow(QObject*) { ativado_ = false; }
+
+void TF_Classificacao_Fiscal_CEST::FormActivate(QObject*)
+{
+    // Only the first activation after showing loads: returning from the search dialog or a
+    // message keeps the marks and suggestions made so far.
+    if (ativado_) return;
+    ativado_ = true;
+    ui::Dispatch([this] {
+        ui::Application().ProcessMessages();
+        if (CarregaCESTDivergente()) return;
+        ui::Application().ProcessMessages();
+        ui::MessageDlg(Traduzido(QStringLiteral("Não encontrado NCM com CEST divergente!"), QStringLiteral("¡No se encontró NCM con CEST divergente!"),
+                                 QStringLiteral("No NCM with a divergent CEST was found!")),
+                       ui::mtInformation, ui::mbOK);
+        Close();
+    });
+}
+
+bool TF_Classificacao_Fiscal_CEST::CarregaCESTDivergente()
+{
+    btnAtualizar->setEnabled(false);
+    pnlAguarde->setVisible(true);
+    ui::Application().ProcessMessages();
+    try {
+        Q_CEST_NCM->Close();
+        Q_CEST_NCM->ParamByName(QStringLiteral("p_codigo_ncm")).SetAsString(QStringLiteral("0"));
+        Q_CEST_NCM->ParamByName(QStringLiteral("p_listar_todos")).SetAsFloat(0);
+        Q_CEST_NCM->Open();
+    } catch (...) {
+        pnlAguarde->setVisible(false);
+        throw;
+    }
+    const bool temLinhas = !Q_CEST_NCM->IsEmpty();
+    btnAtualizar->setEnabled(temLinhas);
+    pnlAguarde->setVisible(false);
+    return temLinhas;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Marks
+
+void TF_Classificacao_Fiscal_CEST::MarcaRegistros(const QString& Modo)
+{
+    db::TQuery& q = *Q_CEST_NCM;
+    if (!q.Active() || q.IsEmpty()) return;
+    q.First();
+    ProgressBar1->setRange(0, q.RecordCount());
+    ProgressBar1->setValue(0);
+    pnlAguarde->setVisible(true);
+    trava(true);
+    // The grid follows the rows only once the run is over: repainting it for each row would cost
+    // more than the marking itself.
+    DS_CEST_NCM->blockSignals(true);
+    const auto fim = [&] {
+        DS_CEST_NCM->blockSignals(false);
+        trava(false);
+        zeraProgresso();
+        pnlAguarde->setVisible(false);
+        if (q.Active()) q.First();
+        grdCEST->viewport()->update();
+    };
+    try {
+        db::TField& marca = q.FieldByName(kAtualiza);
+        QElapsedTimer repintura;
+        repintura.start();
+        for (int feitos = 1; !q.Eof(); ++feitos) {
+            const int atual = marca.AsInteger();
+            const int nova = Modo == QLatin1String("M") ? 1 : Modo == QLatin1String("D") ? 0 : (atual == 0 ? 1 : 0);
+            if (nova != atual || marca.IsNull()) {
+                q.Edit();
+                marca.SetAsInteger(nova);
+                q.Post();
+            }
+            q.Next();
+            ProgressBar1->setValue(feitos);
+            if (repintura.elapsed() >= kRepinturaMs) {
+                ui::Application().ProcessMessages();
+                repintura.restart();
+            }
+        }
+    } catch (...) {
+        if (q.State() == db::TDataSetState::Edit) q.Cancel();
+        fim();
+        throw;
+    }
+    fim();
+}
+
+void TF_Classificacao_Fiscal_CEST::grdCESTTBAplicarClick(int Row)
+{
+    db::TQuery& q = *Q_CEST_NCM;
+    if (!q.Active()) return;
+    q.SetRecNo(Row + 1);
+    db::TField& marca = q.FieldByName(kAtualiza);
+    q.Edit();
+    marca.SetAsInteger(marca.AsInteger() == 1 ? 0 : 1);
+    q.Post();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Suggested CEST
+
+QString TF_Classificacao_Fiscal_CEST::PesquisaCEST(const QString& SQL)
+{
+    const QVariant escolhido = F_PesquisaGlobal5->Open(SQL, 1, 2, 3, pgWordSearch, QString());
+    return escolhido.isNull() ? QString() : escolhido.toString();
+}
+
+QString TF_Classificacao_Fiscal_CEST::BuscaCESTSugerido()
+{
+    // The NCM is a value of the database, written into the statement as a literal.
+    const QString ncm = literal(Q_CEST_NCM->FieldByName(QStringLiteral("CODIGO_NCM")).AsString());
+    return PesquisaCEST(QStringList{
+        "select c.codigo_cest \"Código CEST\", substr(c.descricao,1,60 ) \"Descririção CEST\", cnp.codigo_ncm \"NCM\"",
+        "  from kelba_fis.cest c, kelba_fis.cest_ncm_permitido cnp",
+        " where c.id_cest = cnp.id_cest",
+        "   and nvl(cnp.ncm_iniciado_por, 0) = 0",
+        "   and kelba.so_numero(cnp.codigo_ncm) = kelba.so_numero(" + ncm + ")",
+        "union",
+        "select SUBSTR(c.codigo_cest, 1, 9), substr(c.descricao,1, 60), cnp.codigo_ncm",
+        "  from kelba_fis.cest c, kelba_fis.cest_ncm_permitido cnp",
+        " where c.id_cest = cnp.id_cest",
+        "   and kelba.so_numero(" + ncm + ") like kelba.so_numero(cnp.codigo_ncm) || '%'",
+        "   and nvl(cnp.ncm_iniciado_por, 0) = 1"}
+                           .join(QStringLiteral("\r\n")));
+}
+
+void TF_Classificacao_Fiscal_CEST::grdCESTTBCestSugeridoPropertiesButtonClick(int Row)
+{
+    if (!Q_CEST_NCM->Active()) return;
+    Q_CEST_NCM->SetRecNo(Row + 1);
+    const QString cest = BuscaCESTSugerido();
+    if (!cest.isEmpty()) gravaSugestao(Row, cest);
+}
+
+void TF_Classificacao_Fiscal_CEST::grdCESTTBCestSugeridoTyped(int Row, const QString& Text)
+{
+    // What the classification's own save would refuse is not written through here either.
+    const QString cest = Text.trimmed();
+    if (!cest.isEmpty() && ApenasDigitos(cest).size() != 7) {
+        ui::MessageDlg(Traduzido(QStringLiteral("Código CEST inválido, é necessário informar 7 digitos!"),
+                                 QStringLiteral("¡Código CEST inválido, es necesario informar 7 dígitos!"),
+                                 QStringLiteral("Invalid CEST code: it must have 7 digits!")),
+                       ui::mtError, ui::mbOK);
+        ui::Abort();
+    }
+    gravaSugestao(Row, cest);
+}
+
+void TF_Classificacao_Fiscal_CEST::gravaSugestao(int row, const QString& cest)
+{
+    db::TQuery& q = *Q_CEST_NCM;
+    if (!q.Active()) return;
+    q.SetRecNo(row + 1);
+    q.Edit();
+    q.FieldByName(kSugerido).SetAsString(cest);
+    q.Post();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Applying
+
+void TF_Classificacao_Fiscal_CEST::btnAtualizarClick(QObject*)
+{
+    if (!btnAtualizar->isEnabled()) return;
+    try {
+        aplica();
+    } catch (...) {
+        // The list shows what the database holds now; the error that stopped the run is the one
+        // the user reads.
+        zeraProgresso();
+        try {
+            CarregaCESTDivergente();
+        } catch (...) {
+        }
+        throw;
+    }
+    zeraProgresso();
+    CarregaCESTDivergente();
+}
+
+void TF_Classificacao_Fiscal_CEST::aplica()
+{
+    if (ui::MessageDlg(Traduzido(QStringLiteral("Deseja Aplicar as Correções dos registros?"), QStringLiteral("¿Desea Aplicar las Correcciones de los registros?"),
+                                 QStringLiteral("Do you want to apply the corrections to the records?")),
+                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    db::TQuery& q = *Q_CEST_NCM;
+    q.First();
+    const int linhas = q.RecordCount();
+    ProgressBar1->setRange(0, linhas);
+    ProgressBar1->setValue(0);
+
+    db::TQuery correcao(nullptr, QStringLiteral("Q_Corrige_CEST"));
+    correcao.DatabaseName = QStringLiteral("Data_Base");
+    correcao.SQL().SetLines({"begin",
+                             "  kelba.pkg_rpl.enable_replication_mode;",
+                             "  update kelba_fis.classificacao_fiscal cc",
+                             "     set cc.codigo_cest = :p_cest",
+                             "   where cc.id_classificacao_fiscal = :p_id_classificacao_fiscal;",
+                             "  commit;",
+                             "  kelba.pkg_rpl.disable_replication_mode;",
+                             "end;"});
+    const int marca = q.FieldByName(kAtualiza).Index();
+    const int chave = q.FieldByName(QStringLiteral("id_classificacao_fiscal")).Index();
+    const int sugerido = q.FieldByName(kSugerido).Index();
+
+    trava(true);
+    try {
+        QElapsedTimer repintura;
+        repintura.start();
+        // Every row of the list, whatever the grid shows; each marked one is committed by itself.
+        for (int linha = 0; linha < linhas; ++linha) {
+            if (q.valueAt(linha, marca).toInt() == 1) {
+                correcao.ParamByName(QStringLiteral("p_id_classificacao_fiscal")).SetAsFloat(q.valueAt(linha, chave).toDouble());
+                correcao.ParamByName(QStringLiteral("p_cest")).SetAsString(db::variantToText(q.valueAt(linha, sugerido)));
+                correcao.ExecSQL();
+            }
+            ProgressBar1->setValue(linha + 1);
+            if (repintura.elapsed() >= kRepinturaMs) {
+                ui::Application().ProcessMessages();
+                repintura.restart();
+            }
+        }
+    } catch (const db::EAbort&) {
+        trava(false);
+        throw;
+    } catch (const std::exception&) {
+        trava(false);
+        // The block stopped before switching the replication mode off; the session must not
+        // stay in it.
+        try {
+            db::TQuery desliga(nullptr);
+            desliga.SQL().SetText(QStringLiteral("begin kelba.pkg_rpl.disable_replication_mode; end;"));
+            desliga.ExecSQL();
+        } catch (...) {
+        }
+        ui::MessageDlg(Traduzido(QStringLiteral("Erro ao efetuaar correções! Aguarde uns Minutos para Atualização dos Dados"),
+                                 QStringLiteral("¡Error al efectuar correcciones! Espere unos Minutos para la Actualización de los Datos"),
+                                 QStringLiteral("Error while applying the corrections! Wait a few minutes for the data to be updated")),
+                       ui::mtWarning, ui::mbOK);
+        throw;
+    }
+    trava(false);
+    ui::MessageDlg(Traduzido(QStringLiteral("Processo Concluido! Aguarde uns Minutos para Atualização dos Dados"),
+                             QStringLiteral("¡Proceso Concluido! Espere unos Minutos para la Actualización de los Datos"),
+                             QStringLiteral("Process finished! Wait a few minutes for the data to be updated")),
+                   ui::mtInformation, ui::mbOK);
+}
+
+void TF_Classificacao_Fiscal_CEST::zeraProgresso()
+{
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+}
+
+void TF_Classificacao_Fiscal_CEST::trava(bool travada)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{Panel_ToolBar, grdCEST, b_SelecionarTodosEtqOV, b_DesmarcarTodosEtqOv, b_InverterSelecaoEtqOV})
+        widget->setEnabled(!travada);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Texts
+
+void TF_Classificacao_Fiscal_CEST::criaTraducao()
+{
+    siLang_F_Classificacao_Fiscal_CEST = nullptr;
+    if (!DataModule_Library) return;
+    using L = ui::TsiLang;
+    const L::Property C = L::Caption;
+    const L::Property H = L::Hint;
+    siLang_F_Classificacao_Fiscal_CEST = new ui::TsiLang(
+        this, QStringLiteral("siLang_F_Classificacao_Fiscal_CEST"), DataModule_Library->siLangDispatcher_Main,
+        {
+            {"F_Classificacao_Fiscal_CEST", C, {"Código CEST Divergente", "Código CEST Divergente", "Divergent CEST Code"}},
+            {"SpeedButton1", C, {"&Sair", "&Salir", "E&xit"}},
+            {"SpeedButton1", H, {"Fechar a tela", "Cerrar la pantalla", "Close the screen"}},
+            {"btnAtualizar", C, {"&Aplicar Correção", "&Aplicar Corrección", "&Apply Correction"}},
+            {"btnAtualizar", H,
+             {"Substituir CEST incorreto pelo CEST Sugerido", "Sustituir CEST incorrecto por el CEST Sugerido",
+              "Replace the wrong CEST with the suggested CEST"}},
+            {"grdCEST.id_classificacao_fiscal", C, {"Código", "Código", "Code"}},
+            {"grdCEST.codigo_classificacao", C, {"Classificação", "Clasificación", "Classification"}},
+            {"grdCEST.codigo_ncm", C, {"NCM", "NCM", "NCM"}},
+            {"grdCEST.descricao", C, {"Descrição", "Descripción", "Description"}},
+            {"grdCEST.CODIGO_CEST_ATUAL", C, {"Código CEST", "Código CEST", "CEST Code"}},
+            {"grdCEST.CODIGO_CEST_SUGERIDO", C, {"CEST Sugerido", "CEST Sugerido", "Suggested CEST"}},
+            {"grdCEST.atualiza", C, {"Aplicar", "Aplicar", "Apply"}},
+            {"b_SelecionarTodosEtqOV", H, {"Marcar todas", "Marcar todas", "Mark all"}},
+            {"b_DesmarcarTodosEtqOv", H, {"Desmarcar todas", "Desmarcar todas", "Unmark all"}},
+            {"b_InverterSelecaoEtqOV", H, {"Inverter", "Invertir", "Invert"}},
+            {"lblAguarde", C, {"Aguarde!! ", "¡¡Espere!! ", "Please wait!! "}},
+        });
+}

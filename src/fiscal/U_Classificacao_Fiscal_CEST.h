@@ -1,0 +1,64 @@
+#pragma once
+// The CEST correction ("Código CEST Divergente"): the classifications whose CEST their NCM does not
+// permit, each with the CEST the database suggests; the user changes suggestions, marks rows and
+// has the marked suggestions written, one commit per classification. The list's CEST button opens it.
+#include "forms/C_Filter5.h"
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+
+namespace db {
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+}  // namespace db
+namespace ui {
+class TDBGrid;
+class TsiLang;
+}  // namespace ui
+
+class TF_Classificacao_Fiscal_CEST : public TFilter5 {
+    Q_OBJECT
+public:
+    explicit TF_Classificacao_Fiscal_CEST(QObject* owner);
+
+    db::TQuery* Q_CEST_NCM;
+    db::TUpdateSQL* upd_CEST_NCM;
+    db::TDataSource* DS_CEST_NCM;
+    ui::TSpeedButton* btnAtualizar;
+    ui::TDBGrid* grdCEST;
+    ui::TSpeedButton* b_SelecionarTodosEtqOV;
+    ui::TSpeedButton* b_DesmarcarTodosEtqOv;
+    ui::TSpeedButton* b_InverterSelecaoEtqOV;
+    QProgressBar* ProgressBar1;
+    QFrame* pnlAguarde;
+    QLabel* lblAguarde;
+    ui::TsiLang* siLang_F_Classificacao_Fiscal_CEST;   // null without a data module
+
+    // Loads the divergent classifications; true when there is at least one.
+    bool CarregaCESTDivergente();
+    // Marks ("M"), unmarks ("D") or inverts ("I") every row the grid shows.
+    void MarcaRegistros(const QString& Modo);
+    // The search dialog over `SQL`: the first column of the row chosen, or empty.
+    QString PesquisaCEST(const QString& SQL);
+    // The CEST permitted for the current row's NCM, as the user picks it; empty when none was picked.
+    QString BuscaCESTSugerido();
+
+    void FormShow(QObject* Sender);
+    void FormActivate(QObject* Sender);
+    void btnAtualizarClick(QObject* Sender);
+    void grdCESTTBCestSugeridoPropertiesButtonClick(int Row);
+    void grdCESTTBCestSugeridoTyped(int Row, const QString& Text);
+    void grdCESTTBAplicarClick(int Row);
+
+private:
+    void aplica();
+    void gravaSugestao(int row, const QString& cest);
+    void zeraProgresso();
+    // Keeps the window from taking commands while a long run repaints it.
+    void trava(bool travada);
+    void criaTraducao();
+
+    bool ativado_ = false;
+};
