@@ -59,6 +59,26 @@ QString MensagemDeFalha(QNetworkReply& resposta, const QString& corpo, bool esgo
         .arg(endereco, resposta.errorString());
 }
 
+// Waits for the whole answer under the hourglass, the window painting meanwhile; false when the
+// time ran out (the request is then abandoned).
+bool Espera(QNetworkReply& resposta, int segundos)
+{
+    ui::TCursorGuard ampulheta;
+    QEventLoop espera;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    bool esgotado = false;
+    QObject::connect(&resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    QObject::connect(&prazo, &QTimer::timeout, &espera, [&] {
+        esgotado = true;
+        resposta.abort();
+    });
+    prazo.start(segundos * 1000);
+    if (!resposta.isFinished())
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    return !esgotado;
+}
+
 }  // namespace
 
 TSincronizacaoNCM::TSincronizacaoNCM(QObject* owner)
@@ -111,22 +131,9 @@ QString TSincronizacaoNCM::BuscaNCMAtualizados(QString& Status)
                             "Basic " + (usuario + QLatin1Char(':') + InstallationSettings::FiscalServicePassword()).toUtf8().toBase64());
 
     const int segundos = InstallationSettings::FiscalServiceTimeoutSeconds();
-    ui::TCursorGuard ampulheta;
     QNetworkReply* resposta = RESTClient->sendCustomRequest(pedido, "GET", QByteArray());
-    QEventLoop espera;
-    QTimer prazo;
-    prazo.setSingleShot(true);
-    bool esgotado = false;
-    connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    connect(&prazo, &QTimer::timeout, &espera, [&] {
-        esgotado = true;
-        resposta->abort();
-    });
-    prazo.start(segundos * 1000);
-    if (!resposta->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);   // the window keeps painting meanwhile
-    prazo.stop();
-    resposta->deleteLater();
+    const bool esgotado = !Espera(*resposta, segundos);
+    resposta->deleteLater();   // not before the wait: its event loop would run the deletion
 
     // Read as UTF-8: an accented description the service did not escape keeps its letters.
     const QString corpo = esgotado ? QString() : QString::fromUtf8(resposta->readAll());
@@ -160,9 +167,9 @@ TSincronizacaoNCM::TUltimaAtualizacao TSincronizacaoNCM::UltimaAtualizacaoNCM()
 
 void TSincronizacaoNCM::GravaNCMWebService(const QString& Resposta)
 {
-    ui::TCursorGuard ampulheta;
     const TUltimaAtualizacao ultima = UltimaAtualizacaoNCM();
     try {
+        ui::TCursorGuard ampulheta;   // gone before the warning below
         QJsonParseError erro{};
         const QJsonDocument documento = QJsonDocument::fromJson(Resposta.toUtf8(), &erro);
         if (documento.isNull())
