@@ -15,8 +15,9 @@
 #include "ui/forms/TSpeedButton.h"
 #include "ui/forms/TToolBar.h"
 #include "ui/forms/TToolBarPanel.h"
-#include "ui/grid/TDBGrid.h"
+#include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLang.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -194,13 +195,13 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QObje
     pgnAtualizaNCM = new QTabWidget(area);
     pgnAtualizaNCM->setObjectName(QStringLiteral("pgnAtualizaNCM"));
     coluna->addWidget(pgnAtualizaNCM, 1);
-    const auto aba = [&](QWidget*& page, const QString& name, const QString& caption, ui::TDBGrid*& grid, const QString& gridName,
+    const auto aba = [&](QWidget*& page, const QString& name, const QString& caption, ui::TcxGridDBBandedTableView*& grid, const QString& gridName,
                          db::TDataSource* fonte) {
         page = new QWidget;
         page->setObjectName(name);
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
-        grid = new ui::TDBGrid(page, gridName);
+        grid = new ui::TcxGridDBBandedTableView(page, gridName);
         grid->SetDataSource(fonte);
         grid->horizontalHeader()->setStretchLastSection(true);
         layout->addWidget(grid);
@@ -291,6 +292,7 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QObje
     OnActivate = [this](QObject* sender) { FormActivate(sender); };
     OnClose = [this](QObject* sender, ui::TCloseAction& action) { FormClose(sender, action); };
     criaTraducao();
+    poeBandas();
     Glyphs::Apply(this);
     // The base's button closes this screen: it carries the exit glyph, not the cancel one.
     SpeedButton1->SetGlyph(QIcon(Glyphs::ResourceOf(QStringLiteral("B_Sair"))));
@@ -373,7 +375,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::MarcaRegistros(const QString& Modo)
         zeraProgresso();
         pnlAguarde->setVisible(false);
         if (q.Active()) q.First();
-        for (ui::TDBGrid* grid : {grdNCMDivergente, grdNCMExpirado}) grid->viewport()->update();
+        for (ui::TcxGridDBBandedTableView* grid : {grdNCMDivergente, grdNCMExpirado}) grid->viewport()->update();
     };
     try {
         db::TField& marca = q.FieldByName(kAplicar);
@@ -679,10 +681,25 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::trava(bool travada)
 // ---------------------------------------------------------------------------------------------------
 // Texts
 
+void TF_Classificacao_Fiscal_Atualiza_NCM::poeBandas()
+{
+    const int idioma = siLang_F_Classificacao_Fiscal_Atualiza_NCM ? siLang_F_Classificacao_Fiscal_Atualiza_NCM->ActiveLanguage() : 1;
+    const auto texto = [idioma](const QString& pt, const QString& es, const QString& en) { return idioma == 2 ? es : idioma == 3 ? en : pt; };
+    grdNCMDivergente->SetBands({{QString()}, {texto(QStringLiteral("Vigência"), QStringLiteral("Vigencia"), QStringLiteral("Validity"))}, {QString()}},
+                               {0, 0, 0, 0, 1, 1, 2, 2});
+    grdNCMExpirado->SetBands(
+        {{texto(QStringLiteral("Material/ Produto ou Serviço"), QStringLiteral("Material/ Producto o Servicio"), QStringLiteral("Material/ Product or Service"))},
+         {texto(QStringLiteral("NCM Atual"), QStringLiteral("NCM Actual"), QStringLiteral("Current NCM"))},
+         {texto(QStringLiteral("NCM Surgerido"), QStringLiteral("NCM Sugerido"), QStringLiteral("Suggested NCM"))},
+         {QString()}},
+        {0, 0, 0, 1, 1, 2, 2, 2, 3});
+}
+
 void TF_Classificacao_Fiscal_Atualiza_NCM::criaTraducao()
 {
     siLang_F_Classificacao_Fiscal_Atualiza_NCM = nullptr;
     if (!DataModule_Library) return;
+    connect(DataModule_Library->siLangDispatcher_Main, &ui::TsiLangDispatcher::languageChanged, this, [this] { poeBandas(); });
     using L = ui::TsiLang;
     const L::Property C = L::Caption;
     const L::Property H = L::Hint;

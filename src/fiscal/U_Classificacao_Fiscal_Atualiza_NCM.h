@@ -18,7 +18,7 @@ class TQuery;
 class TUpdateSQL;
 }  // namespace db
 namespace ui {
-class TDBGrid;
+class TcxGridDBBandedTableView;
 class TsiLang;
 }  // namespace ui
 
@@ -40,8 +40,8 @@ public:
     QTabWidget* pgnAtualizaNCM;
     QWidget* tbsNCMDivergente;
     QWidget* tbsNCMExpirado;
-    ui::TDBGrid* grdNCMDivergente;
-    ui::TDBGrid* grdNCMExpirado;
+    ui::TcxGridDBBandedTableView* grdNCMDivergente;
+    ui::TcxGridDBBandedTableView* grdNCMExpirado;
     ui::TSpeedButton* b_SelecionarTodosEtqOV;
     ui::TSpeedButton* b_DesmarcarTodosEtqOv;
     ui::TSpeedButton* b_InverterSelecaoEtqOV;
@@ -83,6 +83,8 @@ private:
     void zeraProgresso();
     void trava(bool travada);
     void criaTraducao();
+    // The grids' band captions in the language of the screen.
+    void poeBandas();
 
     bool ativado_ = false;
 };

@@ -9,6 +9,7 @@
 #include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
 #include "host/U_Datamodule_Library.h"
 #include "search/C_PesquisaGlobal5.h"
+#include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
 #include <QProgressBar>
@@ -291,12 +292,14 @@ TEST_F(AtualizacaoNCM, SpeaksEachLanguage)
     struct Language {
         int number;
         const char* name;
-        QString titulo, abaExpirados, fim, marcar;
+        QString titulo, abaExpirados, fim, marcar, bandaSugerida;
     };
     const Language languages[] = {
-        {2, "es", "Códigos NCM Divergentes", "Materiales y Productos con la vigencia del NCM expirada", "Fecha Fin Vigencia", "Marcar todas"},
-        {3, "en", "Divergent NCM Codes", "Materials and Products whose NCM has expired", "End of Validity", "Mark all"},
-        {1, "pt", "Códigos NCM Divergentes", "Materiais e Produtos com a vigência do NCM expirada", "Data Fim Vigência", "Marcar todas"},
+        {2, "es", "Códigos NCM Divergentes", "Materiales y Productos con la vigencia del NCM expirada", "Fecha Fin Vigencia", "Marcar todas",
+         "NCM Sugerido"},
+        {3, "en", "Divergent NCM Codes", "Materials and Products whose NCM has expired", "End of Validity", "Mark all", "Suggested NCM"},
+        {1, "pt", "Códigos NCM Divergentes", "Materiais e Produtos com a vigência do NCM expirada", "Data Fim Vigência", "Marcar todas",
+         "NCM Surgerido"},
     };
     const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS");
     for (const Language& l : languages) {
@@ -305,6 +308,7 @@ TEST_F(AtualizacaoNCM, SpeaksEachLanguage)
         EXPECT_EQ(tela.pgnAtualizaNCM->tabText(1), l.abaExpirados);
         EXPECT_EQ(tela.grdNCMExpirado->model()->headerData(4, Qt::Horizontal).toString(), l.fim);
         EXPECT_EQ(tela.b_SelecionarTodosEtqOV->toolTip(), l.marcar);
+        EXPECT_EQ(tela.grdNCMExpirado->Bands().at(2).Caption, l.bandaSugerida);
         if (folder.isEmpty()) continue;
         for (QWidget* aba : {tela.tbsNCMDivergente, tela.tbsNCMExpirado}) {
             tela.show();
