@@ -27,7 +27,7 @@ const QString kCaminho = QStringLiteral("/datasnap/rest/TTavrinelFiscal/NCM/atua
 
 void Aviso(const QString& texto) { ui::MessageDlg(texto, ui::mtWarning, ui::mbOK); }
 
-// What went wrong on the way to the service, for a clerk: the address without any user part.
+// What went wrong on the way to the service, for a clerk: the address shown without any user name.
 QString MensagemDeFalha(QNetworkReply& resposta, const QString& corpo, bool esgotado, int segundos)
 {
     const QString endereco = resposta.url().toDisplayString(QUrl::RemoveUserInfo);
