@@ -5,6 +5,7 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "fiscal/ColunasEditaveis.h"
+#include "fiscal/RodapeMarcacao.h"
 #include "fiscal/SincronizacaoNCM.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -19,20 +20,13 @@
 #include "ui/languages/TsiLang.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
-#include <QElapsedTimer>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QLabel>
-#include <QProgressBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// How often a long run lets the window repaint.
-constexpr int kRepinturaMs = 50;
 // The light yellow of the cells the user may change.
 const QColor kEditavel(255, 255, 202);
 
@@ -253,40 +247,14 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QObje
         8, new ColunasEditaveis::ColunaMarca(grdNCMExpirado, [this, marca](int row) { marca(*Q_NCM_Expirado, row); }, kEditavel));
     connect(pgnAtualizaNCM, &QTabWidget::currentChanged, this, [this] { ui::Dispatch([this] { pgnAtualizaNCMChange(pgnAtualizaNCM); }); });
 
-    auto* rodape = new QFrame(area);
-    rodape->setObjectName(QStringLiteral("pnlRodape"));
-    auto* rodapeLayout = new QVBoxLayout(rodape);
-    rodapeLayout->setContentsMargins(4, 4, 4, 4);
-    ProgressBar1 = new QProgressBar(rodape);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(14);
-    rodapeLayout->addWidget(ProgressBar1);
-    auto* botoes = new QHBoxLayout;
-    const auto marcador = [&](ui::TSpeedButton*& button, const QString& name, const QString& hint, const QString& modo) {
-        button = new ui::TSpeedButton(rodape, name, QString(), hint);
-        button->setFixedSize(28, 26);
-        button->OnClick = [this, modo](QObject*) { MarcaRegistros(modo); };
-        botoes->addWidget(button);
-    };
-    marcador(b_SelecionarTodosEtqOV, QStringLiteral("b_SelecionarTodosEtqOV"), QStringLiteral("Marcar todas"), QStringLiteral("M"));
-    marcador(b_DesmarcarTodosEtqOv, QStringLiteral("b_DesmarcarTodosEtqOv"), QStringLiteral("Desmarcar todas"), QStringLiteral("D"));
-    marcador(b_InverterSelecaoEtqOV, QStringLiteral("b_InverterSelecaoEtqOV"), QStringLiteral("Inverter"), QStringLiteral("I"));
-    pnlAguarde = new QFrame(rodape);
-    pnlAguarde->setObjectName(QStringLiteral("pnlAguarde"));
-    auto* aguardeLayout = new QHBoxLayout(pnlAguarde);
-    aguardeLayout->setContentsMargins(0, 0, 0, 0);
-    lblAguarde = new QLabel(QStringLiteral("Aguarde!! "), pnlAguarde);
-    lblAguarde->setObjectName(QStringLiteral("lblAguarde"));
-    lblAguarde->setAlignment(Qt::AlignCenter);
-    lblAguarde->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
-    aguardeLayout->addWidget(lblAguarde);
-    pnlAguarde->setVisible(false);
-    botoes->addWidget(pnlAguarde, 1);
-    botoes->addStretch(0);
-    rodapeLayout->addLayout(botoes);
-    coluna->addWidget(rodape);
-    zeraProgresso();
+    pnlRodape = new RodapeMarcacao(area, [this](const QString& modo) { MarcaRegistros(modo); });
+    ProgressBar1 = pnlRodape->ProgressBar1;
+    b_SelecionarTodosEtqOV = pnlRodape->b_SelecionarTodosEtqOV;
+    b_DesmarcarTodosEtqOv = pnlRodape->b_DesmarcarTodosEtqOv;
+    b_InverterSelecaoEtqOV = pnlRodape->b_InverterSelecaoEtqOV;
+    pnlAguarde = pnlRodape->pnlAguarde;
+    lblAguarde = pnlRodape->lblAguarde;
+    coluna->addWidget(pnlRodape);
 
     OnShow = [this](QObject* sender) { FormShow(sender); };
     OnActivate = [this](QObject* sender) { FormActivate(sender); };
@@ -359,49 +327,8 @@ db::TDataSource& TF_Classificacao_Fiscal_Atualiza_NCM::fonteDaAba()
 
 void TF_Classificacao_Fiscal_Atualiza_NCM::MarcaRegistros(const QString& Modo)
 {
-    db::TQuery& q = listaDaAba();
-    db::TDataSource& fonte = fonteDaAba();
-    if (!q.Active() || q.IsEmpty()) return;
-    q.First();
-    ProgressBar1->setRange(0, q.RecordCount());
-    ProgressBar1->setValue(0);
-    pnlAguarde->setVisible(true);
-    trava(true);
-    // The grid follows the rows only once the run is over.
-    fonte.blockSignals(true);
-    const auto fim = [&] {
-        fonte.blockSignals(false);
-        trava(false);
-        zeraProgresso();
-        pnlAguarde->setVisible(false);
-        if (q.Active()) q.First();
-        for (ui::TcxGridDBBandedTableView* grid : {grdNCMDivergente, grdNCMExpirado}) grid->viewport()->update();
-    };
-    try {
-        db::TField& marca = q.FieldByName(kAplicar);
-        QElapsedTimer repintura;
-        repintura.start();
-        for (int feitos = 1; !q.Eof(); ++feitos) {
-            const int atual = marca.AsInteger();
-            const int nova = Modo == QLatin1String("M") ? 1 : Modo == QLatin1String("D") ? 0 : (atual == 0 ? 1 : 0);
-            if (nova != atual || marca.IsNull()) {
-                q.Edit();
-                marca.SetAsInteger(nova);
-                q.Post();
-            }
-            q.Next();
-            ProgressBar1->setValue(feitos);
-            if (repintura.elapsed() >= kRepinturaMs) {
-                ui::Application().ProcessMessages();
-                repintura.restart();
-            }
-        }
-    } catch (...) {
-        if (q.State() == db::TDataSetState::Edit) q.Cancel();
-        fim();
-        throw;
-    }
-    fim();
+    MarcaTodas(listaDaAba(), fonteDaAba(), kAplicar, Modo, *pnlRodape, [this](bool travada) { trava(travada); });
+    for (ui::TcxGridDBBandedTableView* grid : {grdNCMDivergente, grdNCMExpirado}) grid->viewport()->update();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -504,14 +431,14 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::aplicaERecarrega(const std::function<
     } catch (...) {
         // The lists show what the database holds now; the error that stopped the run is the one
         // the user reads.
-        zeraProgresso();
+        pnlRodape->Zera();
         try {
             CarregaListas();
         } catch (...) {
         }
         throw;
     }
-    zeraProgresso();
+    pnlRodape->Zera();
     CarregaListas();
 }
 
@@ -534,9 +461,9 @@ bool TF_Classificacao_Fiscal_Atualiza_NCM::confirma(db::TQuery& q, const QString
 void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, db::TDataSource& fonte, const std::function<void(db::TQuery&)>& passo)
 {
     q.First();
-    ProgressBar1->setRange(0, q.RecordCount());
-    ProgressBar1->setValue(0);
+    pnlRodape->Inicia(q.RecordCount());
     trava(true);
+    // The grid follows the rows only once the run is over.
     fonte.blockSignals(true);
     const auto fim = [&] {
         fonte.blockSignals(false);
@@ -544,17 +471,11 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, db::T
     };
     try {
         db::TField& marca = q.FieldByName(kAplicar);
-        QElapsedTimer repintura;
-        repintura.start();
         // Every row of the list, whatever the grid shows.
         for (int feitos = 1; !q.Eof(); ++feitos) {
             if (marca.AsInteger() == 1) passo(q);
             q.Next();
-            ProgressBar1->setValue(feitos);
-            if (repintura.elapsed() >= kRepinturaMs) {
-                ui::Application().ProcessMessages();
-                repintura.restart();
-            }
+            pnlRodape->Avanca(feitos);
         }
     } catch (...) {
         fim();
@@ -664,12 +585,6 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMExpirado()
                                  QStringLiteral("Update process finished successfully!")),
                        ui::mtInformation, ui::mbOK);
     });
-}
-
-void TF_Classificacao_Fiscal_Atualiza_NCM::zeraProgresso()
-{
-    ProgressBar1->setRange(0, 1);
-    ProgressBar1->setValue(0);
 }
 
 void TF_Classificacao_Fiscal_Atualiza_NCM::trava(bool travada)

@@ -10,6 +10,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
+class RodapeMarcacao;
 class TSincronizacaoNCM;
 
 namespace db {
@@ -42,6 +43,7 @@ public:
     QWidget* tbsNCMExpirado;
     ui::TcxGridDBBandedTableView* grdNCMDivergente;
     ui::TcxGridDBBandedTableView* grdNCMExpirado;
+    RodapeMarcacao* pnlRodape;
     ui::TSpeedButton* b_SelecionarTodosEtqOV;
     ui::TSpeedButton* b_DesmarcarTodosEtqOv;
     ui::TSpeedButton* b_InverterSelecaoEtqOV;
@@ -80,7 +82,6 @@ private:
     // Walks the marked rows of `q` with the progress bar, running `passo` on each.
     void percorreMarcados(db::TQuery& q, db::TDataSource& fonte, const std::function<void(db::TQuery&)>& passo);
     void sugere(int row, const QVariant& id);
-    void zeraProgresso();
     void trava(bool travada);
     void criaTraducao();
     // The grids' band captions in the language of the screen.

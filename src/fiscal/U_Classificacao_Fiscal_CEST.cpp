@@ -5,6 +5,7 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "fiscal/ColunasEditaveis.h"
+#include "fiscal/RodapeMarcacao.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -18,19 +19,11 @@
 #include "ui/grid/TDBGrid.h"
 #include "ui/languages/TsiLang.h"
 
-#include <QElapsedTimer>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
-
-// How often a long run lets the window repaint.
-constexpr int kRepinturaMs = 50;
 
 const QString kAtualiza = QStringLiteral("atualiza");
 const QString kSugerido = QStringLiteral("CODIGO_CEST_SUGERIDO");
@@ -85,41 +78,14 @@ TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QObject* owner) : TFi
     grdCEST->setItemDelegateForColumn(6, new ColunasEditaveis::ColunaMarca(grdCEST, [this](int row) { grdCESTTBAplicarClick(row); }));
     coluna->addWidget(grdCEST, 1);
 
-    auto* rodape = new QFrame(area);
-    rodape->setObjectName(QStringLiteral("pnlRodape"));
-    auto* rodapeLayout = new QVBoxLayout(rodape);
-    rodapeLayout->setContentsMargins(4, 4, 4, 4);
-    ProgressBar1 = new QProgressBar(rodape);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(14);
-    rodapeLayout->addWidget(ProgressBar1);
-    auto* botoes = new QHBoxLayout;
-    const auto marcador = [&](ui::TSpeedButton*& button, const QString& name, const QString& hint, const QString& modo) {
-        button = new ui::TSpeedButton(rodape, name, QString(), hint);
-        button->setFixedSize(28, 26);
-        button->OnClick = [this, modo](QObject*) { MarcaRegistros(modo); };
-        botoes->addWidget(button);
-    };
-    marcador(b_SelecionarTodosEtqOV, QStringLiteral("b_SelecionarTodosEtqOV"), QStringLiteral("Marcar todas"), QStringLiteral("M"));
-    marcador(b_DesmarcarTodosEtqOv, QStringLiteral("b_DesmarcarTodosEtqOv"), QStringLiteral("Desmarcar todas"), QStringLiteral("D"));
-    marcador(b_InverterSelecaoEtqOV, QStringLiteral("b_InverterSelecaoEtqOV"), QStringLiteral("Inverter"), QStringLiteral("I"));
-    pnlAguarde = new QFrame(rodape);
-    pnlAguarde->setObjectName(QStringLiteral("pnlAguarde"));
-    auto* aguardeLayout = new QHBoxLayout(pnlAguarde);
-    aguardeLayout->setContentsMargins(0, 0, 0, 0);
-    lblAguarde = new QLabel(QStringLiteral("Aguarde!! "), pnlAguarde);
-    lblAguarde->setObjectName(QStringLiteral("lblAguarde"));
-    lblAguarde->setAlignment(Qt::AlignCenter);
-    lblAguarde->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
-    aguardeLayout->addWidget(lblAguarde);
-    pnlAguarde->setVisible(false);
-    // Hidden, it leaves the free room of the row empty; shown, it takes all of it.
-    botoes->addWidget(pnlAguarde, 1);
-    botoes->addStretch(0);
-    rodapeLayout->addLayout(botoes);
-    coluna->addWidget(rodape);
-    zeraProgresso();
+    pnlRodape = new RodapeMarcacao(area, [this](const QString& modo) { MarcaRegistros(modo); });
+    ProgressBar1 = pnlRodape->ProgressBar1;
+    b_SelecionarTodosEtqOV = pnlRodape->b_SelecionarTodosEtqOV;
+    b_DesmarcarTodosEtqOv = pnlRodape->b_DesmarcarTodosEtqOv;
+    b_InverterSelecaoEtqOV = pnlRodape->b_InverterSelecaoEtqOV;
+    pnlAguarde = pnlRodape->pnlAguarde;
+    lblAguarde = pnlRodape->lblAguarde;
+    coluna->addWidget(pnlRodape);
 
     OnShow = [this](QObject* sender) { FormShow(sender); };
     OnActivate = [this](QObject* sender) { FormActivate(sender); };
@@ -173,49 +139,8 @@ bool TF_Classificacao_Fiscal_CEST::CarregaCESTDivergente()
 
 void TF_Classificacao_Fiscal_CEST::MarcaRegistros(const QString& Modo)
 {
-    db::TQuery& q = *Q_CEST_NCM;
-    if (!q.Active() || q.IsEmpty()) return;
-    q.First();
-    ProgressBar1->setRange(0, q.RecordCount());
-    ProgressBar1->setValue(0);
-    pnlAguarde->setVisible(true);
-    trava(true);
-    // The grid follows the rows only once the run is over: repainting it for each row would cost
-    // more than the marking itself.
-    DS_CEST_NCM->blockSignals(true);
-    const auto fim = [&] {
-        DS_CEST_NCM->blockSignals(false);
-        trava(false);
-        zeraProgresso();
-        pnlAguarde->setVisible(false);
-        if (q.Active()) q.First();
-        grdCEST->viewport()->update();
-    };
-    try {
-        db::TField& marca = q.FieldByName(kAtualiza);
-        QElapsedTimer repintura;
-        repintura.start();
-        for (int feitos = 1; !q.Eof(); ++feitos) {
-            const int atual = marca.AsInteger();
-            const int nova = Modo == QLatin1String("M") ? 1 : Modo == QLatin1String("D") ? 0 : (atual == 0 ? 1 : 0);
-            if (nova != atual || marca.IsNull()) {
-                q.Edit();
-                marca.SetAsInteger(nova);
-                q.Post();
-            }
-            q.Next();
-            ProgressBar1->setValue(feitos);
-            if (repintura.elapsed() >= kRepinturaMs) {
-                ui::Application().ProcessMessages();
-                repintura.restart();
-            }
-        }
-    } catch (...) {
-        if (q.State() == db::TDataSetState::Edit) q.Cancel();
-        fim();
-        throw;
-    }
-    fim();
+    MarcaTodas(*Q_CEST_NCM, *DS_CEST_NCM, kAtualiza, Modo, *pnlRodape, [this](bool travada) { trava(travada); });
+    grdCEST->viewport()->update();
 }
 
 void TF_Classificacao_Fiscal_CEST::grdCESTTBAplicarClick(int Row)
@@ -300,14 +225,14 @@ void TF_Classificacao_Fiscal_CEST::btnAtualizarClick(QObject*)
     } catch (...) {
         // The list shows what the database holds now; the error that stopped the run is the one
         // the user reads.
-        zeraProgresso();
+        pnlRodape->Zera();
         try {
             CarregaCESTDivergente();
         } catch (...) {
         }
         throw;
     }
-    zeraProgresso();
+    pnlRodape->Zera();
     CarregaCESTDivergente();
 }
 
@@ -320,8 +245,7 @@ void TF_Classificacao_Fiscal_CEST::aplica()
     db::TQuery& q = *Q_CEST_NCM;
     q.First();
     const int linhas = q.RecordCount();
-    ProgressBar1->setRange(0, linhas);
-    ProgressBar1->setValue(0);
+    pnlRodape->Inicia(linhas);
 
     db::TQuery correcao(nullptr, QStringLiteral("Q_Corrige_CEST"));
     correcao.DatabaseName = QStringLiteral("Data_Base");
@@ -339,8 +263,6 @@ void TF_Classificacao_Fiscal_CEST::aplica()
 
     trava(true);
     try {
-        QElapsedTimer repintura;
-        repintura.start();
         // Every row of the list, whatever the grid shows; each marked one is committed by itself.
         for (int linha = 0; linha < linhas; ++linha) {
             if (q.valueAt(linha, marca).toInt() == 1) {
@@ -348,11 +270,7 @@ void TF_Classificacao_Fiscal_CEST::aplica()
                 correcao.ParamByName(QStringLiteral("p_cest")).SetAsString(db::variantToText(q.valueAt(linha, sugerido)));
                 correcao.ExecSQL();
             }
-            ProgressBar1->setValue(linha + 1);
-            if (repintura.elapsed() >= kRepinturaMs) {
-                ui::Application().ProcessMessages();
-                repintura.restart();
-            }
+            pnlRodape->Avanca(linha + 1);
         }
     } catch (const db::EAbort&) {
         trava(false);
@@ -378,12 +296,6 @@ void TF_Classificacao_Fiscal_CEST::aplica()
                              QStringLiteral("¡Proceso Concluido! Espere unos Minutos para la Actualización de los Datos"),
                              QStringLiteral("Process finished! Wait a few minutes for the data to be updated")),
                    ui::mtInformation, ui::mbOK);
-}
-
-void TF_Classificacao_Fiscal_CEST::zeraProgresso()
-{
-    ProgressBar1->setRange(0, 1);
-    ProgressBar1->setValue(0);
 }
 
 void TF_Classificacao_Fiscal_CEST::trava(bool travada)

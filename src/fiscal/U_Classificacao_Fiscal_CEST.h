@@ -7,6 +7,7 @@
 class QFrame;
 class QLabel;
 class QProgressBar;
+class RodapeMarcacao;
 
 namespace db {
 class TDataSource;
@@ -28,6 +29,7 @@ public:
     db::TDataSource* DS_CEST_NCM;
     ui::TSpeedButton* btnAtualizar;
     ui::TDBGrid* grdCEST;
+    RodapeMarcacao* pnlRodape;
     ui::TSpeedButton* b_SelecionarTodosEtqOV;
     ui::TSpeedButton* b_DesmarcarTodosEtqOv;
     ui::TSpeedButton* b_InverterSelecaoEtqOV;
@@ -55,7 +57,6 @@ public:
 private:
     void aplica();
     void gravaSugestao(int row, const QString& cest);
-    void zeraProgresso();
     // Keeps the window from taking commands while a long run repaints it.
     void trava(bool travada);
     void criaTraducao();
