@@ -5,6 +5,7 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "fiscal/ColunasEditaveis.h"
+#include "fiscal/CommitPorLinha.h"
 #include "fiscal/RodapeMarcacao.h"
 #include "fiscal/SincronizacaoNCM.h"
 #include "host/Traducao.h"
@@ -470,6 +471,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, db::T
         trava(false);
     };
     try {
+        CommitPorLinha commits(q);
         db::TField& marca = q.FieldByName(kAplicar);
         // Every row of the list, whatever the grid shows.
         for (int feitos = 1; !q.Eof(); ++feitos) {
@@ -477,6 +479,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, db::T
             q.Next();
             pnlRodape->Avanca(feitos);
         }
+        commits.Conclui();
     } catch (...) {
         fim();
         throw;

@@ -5,6 +5,7 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "fiscal/ColunasEditaveis.h"
+#include "fiscal/CommitPorLinha.h"
 #include "fiscal/RodapeMarcacao.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
@@ -263,6 +264,7 @@ void TF_Classificacao_Fiscal_CEST::aplica()
 
     trava(true);
     try {
+        CommitPorLinha commits(correcao);
         // Every row of the list, whatever the grid shows; each marked one is committed by itself.
         for (int linha = 0; linha < linhas; ++linha) {
             if (q.valueAt(linha, marca).toInt() == 1) {
@@ -272,6 +274,7 @@ void TF_Classificacao_Fiscal_CEST::aplica()
             }
             pnlRodape->Avanca(linha + 1);
         }
+        commits.Conclui();
     } catch (const db::EAbort&) {
         trava(false);
         throw;
