@@ -66,6 +66,10 @@ const QHash<QString, QString>& table()
         {"B_ClassificacaoIni", "magnifier"},
         {"B_ClassificacaoFim", "magnifier"},
         {"BNatuReceNT", "magnifier"},
+        // The multi-select search: the marks under its grid.
+        {"b_SelecionarTodos", "tick"},
+        {"b_DesmarcarTodos", "cross"},
+        {"b_InverterSelecao", "arrow_switch"},
         // The CEST correction and NCM update: apply, and the marks under their grids.
         {"btnAtualizar", "database_save"},
         {"b_SelecionarTodosEtqOV", "tick"},
