@@ -61,11 +61,13 @@ protected:
         F_PesquisaGlobal5 = nullptr;
     }
 
-    // Opens the screen and runs the steps; leaving it, a question about rows left is answered yes.
-    void naTela(const std::function<void(Tela&)>& steps)
+    // Opens the screen and runs the steps once its lists are loaded (or `ready` says so); leaving
+    // it, a question about rows left is answered yes.
+    void naTela(const std::function<void(Tela&)>& steps, std::function<bool(Tela&)> ready = {})
     {
         show();
-        NaFerramenta<Tela>(*lista, *lista->btnNCM, [](Tela& tela) { return tela.Q_NCM_Expirado->Active(); }, steps, [this](Tela& tela) {
+        if (!ready) ready = [](Tela& tela) { return tela.Q_NCM_Expirado->Active(); };
+        NaFerramenta<Tela>(*lista, *lista->btnNCM, ready, steps, [this](Tela& tela) {
             if (!tela.Q_NCM_Divergente->IsEmpty() || !tela.Q_NCM_Expirado->IsEmpty()) dialogs.Answer(ui::mrYes);
         });
         EXPECT_EQ(dialogs.pendingAnswers(), 0u);
@@ -258,6 +260,25 @@ TEST_F(AtualizacaoNCM, AFailingRowKeepsTheRowsBeforeIt)
     EXPECT_TRUE(errors[0].contains("falha simulada no M4")) << errors[0].toStdString();
     EXPECT_EQ(conn->sessionValue(hostdb::session::replication).toInt(), 0);
     EXPECT_FALSE(database.InTransaction());
+}
+
+// A synchronisation that ends in an error (here the configuration cannot be read) reaches the
+// error handler, and the lists are not loaded: nothing to apply, nothing to ask on leaving.
+TEST_F(AtualizacaoNCM, AfterAFailedSynchronisationTheListsStayClosed)
+{
+    conn->execNative("DROP TABLE \"kelba.config_kelba\"");
+    bool carregadas = true, aplicar = true;
+    naTela(
+        [&](Tela& tela) {
+            carregadas = tela.Q_NCM_Divergente->Active() || tela.Q_NCM_Expirado->Active();
+            aplicar = tela.btnAtualizar->isEnabled();
+        },
+        [this](Tela&) { return !errors.isEmpty(); });
+    EXPECT_FALSE(carregadas);
+    EXPECT_FALSE(aplicar);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("config_kelba")) << errors[0].toStdString();
+    EXPECT_EQ(dialogs.texts(), QStringList());
 }
 
 TEST_F(AtualizacaoNCM, LeavingAsksOnlyWhileRowsRemain)
