@@ -182,6 +182,21 @@ TEST_F(AtualizacaoNCM, IncludesAndUpdatesTheMarkedCodes)
     EXPECT_EQ(errors, QStringList());
 }
 
+// Where the installation keeps keys and codes equal, a new classification's code is its key.
+TEST_F(AtualizacaoNCM, WhereKeysEqualCodesTheNewCodeIsItsKey)
+{
+    exec("update kelba_fis.classificacao_fiscal set codigo_classificacao = 903 where id_classificacao_fiscal = 903");
+    naTela([&](Tela& tela) {
+        clicaMarca(tela.grdNCMDivergente, 1, 7);
+        dialogs.Answer(ui::mrYes);
+        click(tela.btnAtualizar);
+    });
+    EXPECT_EQ(row("select count(*), max(case when codigo_classificacao = id_classificacao_fiscal then 1 else 0 end)"
+                  "  from kelba_fis.classificacao_fiscal where descricao = 'Asininos'"),
+              "1|1");
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(AtualizacaoNCM, ApplyingWithNothingMarkedOrAnsweringNoChangesNothing)
 {
     QStringList marcas;
@@ -216,14 +231,15 @@ TEST_F(AtualizacaoNCM, ExpiredRowsMoveToTheirReplacementClassification)
             click(F_PesquisaGlobal5->B_OK);
         }});
         digitaSugerida(tela, 0, "903");
-        digitaSugerida(tela, 0, "905");   // ends in 2035: refused, 903 stays
+        digitaSugerida(tela, 0, "905");     // ends in 2035: refused, 903 stays
+        digitaSugerida(tela, 1, "99999");   // no such classification: none
         sugeridos = linhas(tela.grdNCMExpirado, {0, 5, 7});
         click(tela.b_SelecionarTodosEtqOV);
         dialogs.Answer(ui::mrYes);
         click(tela.btnAtualizar);
     });
     EXPECT_EQ(oferecidos, QStringList({"901", "902", "903", "905"}));
-    EXPECT_EQ(sugeridos, QStringList({"M2 903 0101.90.00", "M4  ", "P3 901 0101.21.00"}));
+    EXPECT_EQ(sugeridos, QStringList({"M2 903 0101.90.00", "M4 0 ", "P3 901 0101.21.00"}));
     EXPECT_EQ(classificacaoDe("kelba_mat.material", "codigo_material", "M2"), "903");
     EXPECT_EQ(classificacaoDe("kelba_mat.material", "codigo_material", "M4"), "904");
     EXPECT_EQ(classificacaoDe("kelba_ven.produto", "codigo_produto", "P3"), "901");
