@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +22,7 @@ Resposta Get(const QString& url, const QByteArray& usuarioSenha)
     QNetworkReply* r = rede.get(pedido);
     QEventLoop espera;
     QObject::connect(r, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    QTimer::singleShot(10000, &espera, &QEventLoop::quit);
     espera.exec();
     r->deleteLater();
     return {r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll()};
@@ -28,6 +30,7 @@ Resposta Get(const QString& url, const QByteArray& usuarioSenha)
 
 struct ErpFiscalWs : ::testing::Test {
     QTemporaryDir dir;
+    ErpFiscalWs() { ui::Application(); }   // the event loop the client waits in
 };
 
 TEST_F(ErpFiscalWs, OnlyTheAccountWithTheRightGetsTheRows)
