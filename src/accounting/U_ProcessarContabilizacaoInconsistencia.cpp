@@ -29,12 +29,12 @@ struct ColunaRelatorio {
     Qt::Alignment alinhamento;
 };
 const ColunaRelatorio kColunas[] = {
-    {{"Empresa", "Empresa", "Company"}, "CODIGO_EMPRESA", 0, 48, Qt::AlignRight},
-    {{"Data", "Fecha", "Date"}, "DATA", 56, 112, Qt::AlignLeft},
-    {{"Chave", "Clave", "Key"}, "CHAVE", 172, 60, Qt::AlignRight},
-    {{"Espécie", "Especie", "Kind"}, "ESPECIE", 240, 50, Qt::AlignLeft},
-    {{"Documento", "Documento", "Document"}, "DOCUMENTO", 296, 84, Qt::AlignLeft},
-    {{"Descrição", "Descripción", "Description"}, "DESCRICAO_ERRO", 388, 356, Qt::AlignLeft},
+    {{"Empresa", "Empresa", "Company"}, "CODIGO_EMPRESA", 0, 60, Qt::AlignRight},
+    {{"Data", "Fecha", "Date"}, "DATA", 68, 112, Qt::AlignLeft},
+    {{"Chave", "Clave", "Key"}, "CHAVE", 184, 60, Qt::AlignRight},
+    {{"Espécie", "Especie", "Kind"}, "ESPECIE", 252, 50, Qt::AlignLeft},
+    {{"Documento", "Documento", "Document"}, "DOCUMENTO", 308, 80, Qt::AlignLeft},
+    {{"Descrição", "Descripción", "Description"}, "DESCRICAO_ERRO", 396, 348, Qt::AlignLeft},
 };
 
 QString texto(const char* const (&t)[3])
@@ -71,7 +71,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     gridLayout->addWidget(cxGrid1DBTableView1);
     ClientArea()->layout()->addWidget(cxGrid1);
     cxGrid1DBTableView1->SetColumns({{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 64},
-                                     {QStringLiteral("DATA"), QStringLiteral("Data"), 120},
+                                     {QStringLiteral("DATA"), QStringLiteral("Data"), 130},
                                      {QStringLiteral("CHAVE"), QStringLiteral("Chave"), 70},
                                      {QStringLiteral("ESPECIE"), QStringLiteral("Espécie"), 60},
                                      {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 90},
@@ -131,7 +131,8 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
 
     report::Band* cabecalho = Relatorio->AddBand(report::BandType::PageHeader, QStringLiteral("ppHeaderBand1"));
     cabecalho->Height = 104;
-    report::Label* titulo = rotulo(cabecalho, QStringLiteral("ppLabelTitulo"), Relatorio->ReportTitle, 0, 4, 14, true);
+    report::Label* titulo = rotulo(cabecalho, QStringLiteral("ppLabelTitulo"), Relatorio->ReportTitle, 0, 2, 14, true);
+    titulo->Height = 26;
     titulo->AlignToBand = true;
     titulo->Alignment = Qt::AlignRight;
     linha(cabecalho, QStringLiteral("ppLine1"), 30);

@@ -20,6 +20,7 @@ const QHash<QString, QString>& table()
         {"B_Exclui", "page_white_delete"},
         {"B_Filtro", "application_form_magnify"},
         {"B_Print", "printer"},
+        {"B_Imprime", "printer"},
         {"B_Sair", "door_out"},
         {"B_Grava", "disk"},
         {"B_OK", "accept"},

@@ -6,9 +6,11 @@
 
 #include "accounting/U_ProcessarContabilizacaoInconsistencia.h"
 #include "db/Exceptions.h"
+#include "host/U_Datamodule_Library.h"
 #include "host/U_Erro.h"
 #include "ui/forms/TToolButton.h"
 #include "ui/grid/TcxGridDBTableView.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -185,6 +187,45 @@ TEST_F(Contabilizacao, APrintingThatFailsIsReportedAndTheWorkTableIsStillEmptied
     EXPECT_EQ(shown, (QStringList{"F_ProcessarContabilizacaoInconsistencia", "Impressao", "F_Erro"}));
     EXPECT_TRUE(errorText.contains("não pôde ser impresso")) << errorText.toStdString();
     EXPECT_EQ(scalar("select count(*) from kelba_fis.inconsistencia_contabilizacao"), "0");
+}
+
+// The screen and its report in each language. With ERP_SCREENSHOTS set to a folder, the screen is
+// saved there as a picture and the report as a PDF in each language.
+TEST_F(Contabilizacao, TheScreenAndItsReportSpeakEachLanguage)
+{
+    exec(QStringLiteral("insert into kelba_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+                        " values (1, sysdate, 7, 'NF', '123', '%1')")
+             .arg(longText()));
+    exec("insert into kelba_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+         " values (1, sysdate, 8, 'CF', '100', 'Conta de IPI ausente')");
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    const struct {
+        int number;
+        const char *name, *title, *print, *hint, *column, *report;
+    } languages[] = {
+        {1, "pt", "Inconsistências Contábeis", "&Imprime", "Imprimir o relatório", "Descrição", "Relação Inconsistências Contabilização"},
+        {2, "es", "Inconsistencias Contables", "&Imprime", "Imprimir el informe", "Descripción", "Relación de Inconsistencias de Contabilización"},
+        {3, "en", "Accounting Inconsistencies", "&Print", "Print the report", "Description", "Accounting Posting Inconsistencies"},
+    };
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS");
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.name);
+        module.siLangDispatcher_Main->SetActiveLanguage(l.number);
+        TF_ProcessarContabilizacaoInconsistencia form(nullptr);
+        EXPECT_EQ(form.windowTitle(), l.title);
+        EXPECT_EQ(form.B_Imprime->text(), l.print);
+        EXPECT_EQ(form.B_Imprime->toolTip(), l.hint);
+        EXPECT_EQ(form.cxGrid1DBTableView1->model()->headerData(5, Qt::Horizontal).toString(), l.column);
+        const QString pdf = (folder.isEmpty() ? dir.path() : folder) + QStringLiteral("/F_ProcessarContabilizacaoInconsistencia_%1.pdf").arg(l.name);
+        ASSERT_EQ(form.Relatorio->ExportToPdf(pdf), 1);
+        EXPECT_TRUE(pdfPages(pdf).join("").contains(l.report));
+        if (folder.isEmpty()) continue;
+        form.show();
+        QCoreApplication::processEvents();
+        form.grab().save(QStringLiteral("%1/F_ProcessarContabilizacaoInconsistencia_%2.png").arg(folder, l.name));
+    }
+    DataModule_Library = nullptr;
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ void TcxGridDBTableView::updateGeometries()
 {
     // The table places its titles and rows; the footer then takes a strip off the bottom of the rows.
     TDBGrid::updateGeometries();
-    if (laying_ || !footer_->isVisible()) return;
+    if (laying_ || summary_.empty()) return;
     laying_ = true;
     const int height = fontMetrics().height() + 6;
     const QMargins margins = viewportMargins();
