@@ -61,7 +61,7 @@ private:
 // Text of a value the way the host database writes it: whole numbers without decimals,
 // dates as dd/mm/yyyy (with the time when it has one).
 QString variantToText(const QVariant& value);
-// Applies a Delphi-style numeric format ("##0.00", "#,##0.00") to a number.
+// Applies a numeric display format ("##0.00", "#,##0.00", "Total:,0": text around the digits kept) to a number.
 QString formatFloat(const QString& format, double value);
 
 }  // namespace db
