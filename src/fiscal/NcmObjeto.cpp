@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 // The text form of any JSON value, as the answer's members are read: a JSON null is "null".
@@ -35,14 +37,13 @@ QVariant Aliquota(const QJsonObject& objeto, const char* nome)
     const QJsonValue valor = Membro(objeto, nome);
     if (valor.isNull())
         return {};
-    if (valor.isDouble())
-        return valor.toDouble();
     const QString texto = Texto(valor).trimmed();
-    bool ok = false;
-    double numero = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &ok);
+    bool ok = valor.isDouble();
+    double numero = ok ? valor.toDouble() : QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &ok);
     if (!ok)
         numero = texto.toDouble(&ok);
-    if (!ok)
+    // "nan" and "inf" read as doubles, but no rate: the database would keep a NaN as null.
+    if (!ok || !std::isfinite(numero))
         throw ENcmObjetoInvalido(QStringLiteral("\"%1\": '%2' is not a number").arg(QLatin1String(nome), texto).toStdString());
     return numero;
 }
@@ -86,7 +87,11 @@ QJsonValue TextoDaDataHora(const QDateTime& momento)
 NcmObjeto NcmObjeto::DoJson(const QJsonObject& objeto)
 {
     NcmObjeto o;
-    o.ncm = Texto(Membro(objeto, "ncm"));
+    // The key: a row without one could never be found again, and a JSON null would be stored as "null".
+    const QJsonValue ncm = Membro(objeto, "ncm");
+    o.ncm = Texto(ncm);
+    if (ncm.isNull() || o.ncm.trimmed().isEmpty())
+        throw ENcmObjetoInvalido("member \"ncm\" is empty");
     o.ncmFormatado = Texto(Membro(objeto, "ncm_formatado"));
     o.descricao = Texto(Membro(objeto, "descricao"));
     o.inicioVigencia = DataHora(objeto, "inicio_vigencia");

@@ -8,7 +8,8 @@
 
 #include <stdexcept>
 
-// An object of the answer that cannot be read (a member missing, a date or a rate that does not convert).
+// An object of the answer that cannot be read (a member missing, the code empty or null, a date or a rate
+// that does not convert).
 class ENcmObjetoInvalido : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
