@@ -182,6 +182,7 @@ void TQuery::Open()
     for (size_t r = 0; r < rows_.size(); ++r) rows_[r].source = int(r);
     result_ = std::move(rs);
     deleted_.clear();
+    pending_ = 0;
     current_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -196,6 +197,7 @@ void TQuery::Close()
     if (BeforeClose) BeforeClose(*this);
     rows_.clear();
     deleted_.clear();
+    pending_ = 0;
     fields_.clear();
     result_.reset();
     editBuffer_ = Row{};
@@ -488,11 +490,14 @@ void TQuery::Post()
         row.old.clear();
         row.status = TUpdateStatus::Unmodified;
     }
+    const bool pending = row.status != TUpdateStatus::Unmodified;
     if (inserting) {
         const int at = insertPosition();
         rows_.insert(rows_.begin() + at, std::move(row));
         current_ = at;
+        pending_ += pending;
     } else {
+        pending_ += int(pending) - int(currentPending());
         rows_[size_t(current_)] = std::move(row);
     }
     appending_ = false;
@@ -544,6 +549,7 @@ void TQuery::Delete()
         deleted_.push_back(std::move(row));
     }
     const int removed = current_;
+    pending_ -= currentPending();
     rows_.erase(rows_.begin() + current_);
     emit rowsRemoved(removed, 1);
     // The last record read went: read on, so that the one after it (if any) becomes current.
@@ -595,19 +601,45 @@ void TQuery::ApplyUpdates()
     checkActive();
     if (state_ != TDataSetState::Browse) Post();
     for (Row& row : deleted_) applyRow(row, TUpdateKind::Delete);
-    for (Row& row : rows_) {
-        if (row.status == TUpdateStatus::Modified) applyRow(row, TUpdateKind::Modify);
-        else if (row.status == TUpdateStatus::Inserted) applyRow(row, TUpdateKind::Insert);
+    auto apply = [this](Row& row) {
+        applyRow(row, row.status == TUpdateStatus::Inserted ? TUpdateKind::Insert : TUpdateKind::Modify);
+    };
+    // Screens write each record as it is posted: the one change is then the current record's, and
+    // the records read are not gone through for it.
+    if (pending_ == 1 && currentPending()) {
+        apply(rows_[size_t(current_)]);
+        return;
+    }
+    int left = pending_;
+    for (auto row = rows_.begin(); left > 0 && row != rows_.end(); ++row) {
+        if (row->status == TUpdateStatus::Unmodified) continue;
+        apply(*row);
+        --left;
     }
 }
 
 void TQuery::CommitUpdates()
 {
-    for (Row& row : rows_) {
+    auto commit = [](Row& row) {
         row.status = TUpdateStatus::Unmodified;
         row.old.clear();
+    };
+    if (pending_ == 1 && currentPending()) {
+        commit(rows_[size_t(current_)]);
+    } else {
+        for (auto row = rows_.begin(); pending_ > 0 && row != rows_.end(); ++row) {
+            if (row->status == TUpdateStatus::Unmodified) continue;
+            commit(*row);
+            --pending_;
+        }
     }
+    pending_ = 0;
     deleted_.clear();
+}
+
+bool TQuery::currentPending() const
+{
+    return current_ >= 0 && size_t(current_) < rows_.size() && rows_[size_t(current_)].status != TUpdateStatus::Unmodified;
 }
 
 void TQuery::CancelUpdates()
@@ -628,6 +660,7 @@ void TQuery::CancelUpdates()
         kept.push_back(std::move(row));
     }
     deleted_.clear();
+    pending_ = 0;
     rows_ = std::move(kept);
     current_ = std::min(current_, std::max(0, int(rows_.size()) - 1));
     eof_ = bof_ = rows_.empty();
@@ -636,10 +669,7 @@ void TQuery::CancelUpdates()
 
 bool TQuery::UpdatesPending() const
 {
-    if (!deleted_.empty()) return true;
-    for (const Row& row : rows_)
-        if (row.status != TUpdateStatus::Unmodified) return true;
-    return false;
+    return !deleted_.empty() || pending_ > 0;
 }
 
 TUpdateStatus TQuery::UpdateStatus() const

@@ -180,6 +180,7 @@ private:
     void startInsert(bool append);
     int insertPosition() const { return rows_.empty() ? 0 : (appending_ ? current_ + 1 : current_); }
     void setState(TDataSetState state);
+    bool currentPending() const;
     void scrolled();
     void applyRow(Row& row, TUpdateKind kind);
     int fetch(int rows);
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<ResultSet> result_;   // the rows as read
     std::vector<Row> rows_;
     std::vector<Row> deleted_;        // deleted rows whose deletion is still pending
+    int pending_ = 0;                 // rows of rows_ inserted or modified and not written yet
     Row editBuffer_;                  // the record being edited or inserted
     int current_ = 0;
     bool eof_ = true;

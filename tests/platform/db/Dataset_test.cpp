@@ -160,6 +160,48 @@ TEST_F(Dataset, CachedUpdatesAreWrittenByTheUpdateObjectInATransaction)
     EXPECT_EQ(t.scalar("select inicio from kelba_fis.item where id = 3"), "06/05/2025");
 }
 
+TEST_F(Dataset, EveryPendingChangeIsWrittenWhicheverRecordIsCurrent)
+{
+    // A change on a record that is no longer the current one.
+    q.Edit();
+    q.FieldByName("aliquota").SetAsFloat(7);
+    q.Post();
+    q.Next();
+    save();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(t.scalar("select aliquota from kelba_fis.item where id = 1"), "7");
+
+    // The same record changed twice, then a record inserted and deleted again before saving.
+    q.Edit();
+    q.FieldByName("nome").SetAsString("DOIS");
+    q.Post();
+    q.Edit();
+    q.FieldByName("aliquota").SetAsFloat(8);
+    q.Post();
+    q.Append();
+    q.FieldByName("id").SetAsFloat(3);
+    q.FieldByName("nome").SetAsString("três");
+    q.Post();
+    q.Delete();
+    EXPECT_TRUE(q.UpdatesPending());
+    q.First();
+    save();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(t.scalar("select count(*) || ':' || nome || ':' || aliquota from kelba_fis.item where id = 2"), "1:DOIS:8");
+    EXPECT_EQ(t.scalar("select count(*) from kelba_fis.item"), "2");
+
+    // Saved one record at a time, as the screens do.
+    for (int id = 4; id <= 6; ++id) {
+        q.Append();
+        q.FieldByName("id").SetAsFloat(id);
+        q.FieldByName("nome").SetAsString(QStringLiteral("n%1").arg(id));
+        q.Post();
+        save();
+        EXPECT_FALSE(q.UpdatesPending());
+    }
+    EXPECT_EQ(t.scalar("select count(*) from kelba_fis.item"), "5");
+}
+
 TEST_F(Dataset, RollbackLeavesTheCacheIntactAndTheRowEditable)
 {
     q.Edit();
