@@ -6,6 +6,7 @@
 #include "ui/grid/TcxGridDBTableView.h"
 
 #include <QHeaderView>
+#include <QTest>
 
 namespace {
 
@@ -70,8 +71,14 @@ TEST_F(TableView, ABandedViewHidesTheColumnsOfAHiddenBand)
     EXPECT_FALSE(banded->isColumnHidden(0));
     EXPECT_FALSE(banded->isColumnHidden(1));
     EXPECT_TRUE(banded->isColumnHidden(2));
-    // The bands' captions stand over the columns' titles.
+    // The bands' captions stand over the columns' titles, which still answer a click.
     EXPECT_GT(banded->horizontalHeader()->height(), view->horizontalHeader()->height());
+    QString clicked;
+    banded->OnTitleClick = [&](const ui::TColumn& column) { clicked = column.FieldName; };
+    QHeaderView* titles = banded->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(1) + 5, titles->height() - 5));
+    EXPECT_EQ(clicked, "CODIGO");
 }
 
 }  // namespace

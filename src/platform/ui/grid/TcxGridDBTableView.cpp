@@ -1,5 +1,7 @@
 #include "ui/grid/TcxGridDBTableView.h"
 
+#include "ui/forms/TApplication.h"
+
 #include "db/TField.h"
 #include "db/TQuery.h"
 
@@ -149,14 +151,22 @@ private:
 
 TcxGridDBBandedTableView::TcxGridDBBandedTableView(QWidget* parent, const QString& name) : TcxGridDBTableView(parent, name)
 {
+    // The plain titles go when the banded ones take their place.
+    const int titlesHeight = horizontalHeader()->height();
     auto* header = new BandedHeader(this);
-    const QHeaderView* plain = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    header->setSectionsClickable(plain->sectionsClickable());
+    header->setSectionsClickable(true);
     header->setHighlightSections(false);
     setHorizontalHeader(header);
-    header->setFixedHeight(plain->height() + header->storey());
+    header->setFixedHeight(titlesHeight + header->storey());
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column < 0 || column >= int(Columns().size())) return;
+        const TColumn clicked = Columns()[size_t(column)];
+        Dispatch([&] {
+            if (OnTitleClick) OnTitleClick(clicked);
+        });
+    });
 }
 
 void TcxGridDBBandedTableView::SetBands(const std::vector<TcxGridBand>& bands, const std::vector<int>& columnBands)
