@@ -56,7 +56,8 @@ protected:
         auto watching = std::make_shared<bool>(true);
         watches.push_back(watching);
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, name, check, watching, poll] {
+        polls.push_back(poll);
+        *poll = [this, name, check, watching, weak = std::weak_ptr<std::function<void()>>(poll)] {
             if (!*watching) return;
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (window->objectName() != name || !window->isVisible()) continue;
@@ -66,7 +67,7 @@ protected:
                 if (window->isVisible()) window->close();
                 return;
             }
-            QTimer::singleShot(10, *poll);
+            if (auto poll = weak.lock()) QTimer::singleShot(10, *poll);
         };
         QTimer::singleShot(10, *poll);
     }
@@ -83,6 +84,7 @@ protected:
     QStringList shown;
     QString errorText;
     std::vector<std::shared_ptr<bool>> watches;
+    std::vector<std::shared_ptr<std::function<void()>>> polls;   // kept here: a poll holds itself only weakly
 };
 
 QString longText()
