@@ -8,7 +8,7 @@ create function kelba.valor_sessao(p_nome text) returns text language sql stable
 $$;
 
 create function kelba.pkg_kelba__set_empresa(p_empresa numeric) returns void language sql as $$
-    select set_config('kelba.empresa', coalesce(trunc(p_empresa)::text, ''), false)
+    select set_config('kelba.empresa', coalesce(pg_catalog.trunc(p_empresa)::text, ''), false)
 $$;
 create function kelba.pkg_kelba__get_empresa() returns numeric language sql stable as $$
     select kelba.valor_sessao('kelba.empresa')::numeric

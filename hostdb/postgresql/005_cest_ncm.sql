@@ -83,7 +83,7 @@ begin
         v_ncm := case
             when kelba.so_numero(trim(p_ncm_formatado)) = v_digitos then trim(p_ncm_formatado)
             when length(v_digitos) = 8 then
-                format('%s.%s.%s', substr(v_digitos, 1, 4), substr(v_digitos, 5, 2), substr(v_digitos, 7, 2))
+                format('%s.%s.%s', left(v_digitos, 4), substring(v_digitos from 5 for 2), right(v_digitos, 2))
             else v_digitos
         end;
     end if;

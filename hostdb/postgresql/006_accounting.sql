@@ -10,7 +10,7 @@
 -- 10 as "10", 10.5 as "10.50".
 create function kelba_fis.pkg_inconsistencia_contabil__numero(p_valor numeric) returns text
     language sql immutable as $$
-    select round(p_valor, case when p_valor = trunc(p_valor) then 0 else 2 end)::text
+    select round(p_valor, case when p_valor % 1 = 0 then 0 else 2 end)::text
 $$;
 
 create function kelba_fis.pkg_inconsistencia_contabil__ctb_online() returns trigger language plpgsql as $$
@@ -26,7 +26,7 @@ begin
                           kelba_fis.pkg_inconsistencia_contabil__numero(new.aliquota_ipi),
                           case when v_empresa is not null then ' da empresa ' || v_empresa end,
                           v_documento, kelba_fis.pkg_inconsistencia_contabil__numero(new.id_classificacao_fiscal));
-    select coalesce(max(substr(name, 20)::int), 0) + 1 into v_numero
+    select coalesce(max(substring(name from 20)::int), 0) + 1 into v_numero
       from pg_prepared_statements where name like 'kelba\_ctb\_pendente\_%';
     execute format('prepare %I as select %L::numeric as chave, %L::text as documento, %L::text as descricao',
                    'kelba_ctb_pendente_' || v_numero, new.id_classificacao_fiscal, v_documento, v_descricao);
@@ -50,7 +50,7 @@ declare
 begin
     for v_pendente in
         select name from pg_prepared_statements where name like 'kelba\_ctb\_pendente\_%'
-         order by substr(name, 20)::int
+         order by substring(name from 20)::int
     loop
         execute format('execute %I', v_pendente.name) into v_linha;
         insert into kelba_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)

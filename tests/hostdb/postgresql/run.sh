@@ -22,10 +22,13 @@ fi
 database="erp_contracts_$$_$RANDOM"
 uri="$server/$database$settings"
 
-psql_on() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
+psql_on() { PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 
 psql_on "$ERP_TEST_PG_URI" -c "create database $database"
 trap 'psql_on "$ERP_TEST_PG_URI" -c "drop database if exists $database with (force)"' EXIT
+# The Oracle behaviour the engine installs when it connects: the services must keep their contracts
+# under the search path the engine's connections run with.
+psql_on "$uri" -1 -f "$here/../../../src/platform/db/postgresql/erp_oracle.sql"
 for migration in "${migrations[@]}"; do
   psql_on "$uri" -1 -f "$migration"
 done
