@@ -7,11 +7,12 @@
 -- Applied by the engine inside its own transaction whenever erp_oracle.version() is missing or older,
 -- so every statement may run again: no BEGIN/COMMIT, CREATE OR REPLACE, operators created when missing.
 --
--- Rules every function keeps: '' is NULL (never returned, and taken as NULL when read from a column);
--- numbers become text as the host database writes them (12, not 12.0; .5, not 0.5); dates as
--- 'YYYY-MM-DD HH24:MI:SS', as the desktop engine writes them. Bodies are SQL expressions where they can
--- be, so that the planner inlines them; their names are bound when they are created, and every built-in
--- this schema hides is called as pg_catalog.fn, never through the search path.
+-- Rules the functions keep (UPPER and LOWER of text aside, which are PostgreSQL's own): '' is NULL
+-- (never returned, and taken as NULL when read from a column); numbers become text as the host
+-- database writes them (12, not 12.0; .5, not 0.5); dates as 'YYYY-MM-DD HH24:MI:SS', as the desktop
+-- engine writes them. Bodies are SQL expressions where they can be, so that the planner inlines them;
+-- their names are bound when they are created, and every built-in this schema hides is called as
+-- pg_catalog.fn, never through the search path.
 
 CREATE SCHEMA IF NOT EXISTS erp_oracle;
 GRANT USAGE ON SCHEMA erp_oracle TO PUBLIC;
@@ -91,7 +92,16 @@ END
 $$;
 
 -- UPPER, LOWER and LIKE of a number work on its text. PostgreSQL's own are right for text (accents
--- included) in a UTF-8 database with a UTF-8 collation.
+-- included) in a UTF-8 database with a UTF-8 collation; the text ones here only answer a call that
+-- names the schema, and stay PostgreSQL's own expression once inlined (an index on upper(col) serves).
+CREATE OR REPLACE FUNCTION erp_oracle.upper(value text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN pg_catalog.upper(value);
+
+CREATE OR REPLACE FUNCTION erp_oracle.lower(value text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN pg_catalog.lower(value);
+
 CREATE OR REPLACE FUNCTION erp_oracle.upper(value numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN erp_oracle.ora_text(value);
@@ -163,9 +173,11 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN coalesce(value, otherwise);
 
 -- SUBSTR: position 0 counts as 1, a negative one counts from the end; a position outside the text or
--- a length under 1 gives NULL. Positions and lengths are truncated, not rounded.
+-- a length under 1 gives NULL. Positions and lengths are truncated, not rounded. Besides the integer
+-- ones, positions and lengths are double precision, the type PostgreSQL prefers for a bind without a
+-- type; with numeric as well such a call would have two equal candidates.
 -- substr_start is the 1-based start of position pos in a text of n characters, NULL when outside it.
-CREATE OR REPLACE FUNCTION erp_oracle.substr_start(n integer, pos numeric) RETURNS integer
+CREATE OR REPLACE FUNCTION erp_oracle.substr_start(n integer, pos double precision) RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN CASE
     WHEN pos > -1 AND pos < 1 THEN CASE WHEN n > 0 THEN 1 END
@@ -173,50 +185,51 @@ RETURN CASE
     WHEN pos > -(n + 1) THEN n + pg_catalog.trunc(pos)::integer + 1
 END;
 
-CREATE OR REPLACE FUNCTION erp_oracle.substr(value text, pos numeric) RETURNS text
+CREATE OR REPLACE FUNCTION erp_oracle.substr(value text, pos double precision) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN nullif(pg_catalog.substr(value, erp_oracle.substr_start(length(value), pos)), '');
 
-CREATE OR REPLACE FUNCTION erp_oracle.substr(value text, pos numeric, len numeric) RETURNS text
+CREATE OR REPLACE FUNCTION erp_oracle.substr(value text, pos double precision, len double precision) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN nullif(pg_catalog.substr(value, erp_oracle.substr_start(length(value), pos),
                                 CASE WHEN len >= 1 THEN least(pg_catalog.trunc(len), 2147483647)::integer ELSE 0 END), '');
 
 CREATE OR REPLACE FUNCTION erp_oracle.substr(value text, pos integer) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-RETURN erp_oracle.substr(value, pos::numeric);
+RETURN erp_oracle.substr(value, pos::double precision);
 
 CREATE OR REPLACE FUNCTION erp_oracle.substr(value text, pos integer, len integer) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-RETURN erp_oracle.substr(value, pos::numeric, len::numeric);
+RETURN erp_oracle.substr(value, pos::double precision, len::double precision);
 
-CREATE OR REPLACE FUNCTION erp_oracle.substr(value numeric, pos numeric) RETURNS text
+CREATE OR REPLACE FUNCTION erp_oracle.substr(value numeric, pos double precision) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN erp_oracle.substr(erp_oracle.ora_text(value), pos);
 
-CREATE OR REPLACE FUNCTION erp_oracle.substr(value numeric, pos numeric, len numeric) RETURNS text
+CREATE OR REPLACE FUNCTION erp_oracle.substr(value numeric, pos double precision, len double precision) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN erp_oracle.substr(erp_oracle.ora_text(value), pos, len);
 
--- LPAD and RPAD: NULL for a width under 1 or an empty fill; a longer text is cut to the width.
+-- LPAD and RPAD: NULL for a width under 1 or an empty fill; a longer text is cut to the width. Widths
+-- are integer or double precision, as SUBSTR's positions.
 DO $$
 DECLARE
     side text;
 BEGIN
     FOREACH side IN ARRAY ARRAY['lpad', 'rpad'] LOOP
-        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value text, width numeric, fill text) RETURNS text'
+        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value text, width double precision, fill text) RETURNS text'
                        ' LANGUAGE sql IMMUTABLE PARALLEL SAFE'
                        ' RETURN CASE WHEN width >= 1 AND fill <> %2$L'
                        ' THEN nullif(pg_catalog.%1$s(nullif(value, %2$L), pg_catalog.trunc(width)::integer, fill), %2$L) END', side, '');
-        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value text, width numeric) RETURNS text'
+        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value text, width double precision) RETURNS text'
                        ' LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN erp_oracle.%1$s(value, width, %2$L)', side, ' ');
         EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value text, width integer, fill text) RETURNS text'
-                       ' LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN erp_oracle.%1$s(value, width::numeric, fill)', side);
+                       ' LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN erp_oracle.%1$s(value, width::double precision, fill)', side);
         EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value text, width integer) RETURNS text'
-                       ' LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN erp_oracle.%1$s(value, width::numeric, %2$L)', side, ' ');
-        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value numeric, width numeric, fill text) RETURNS text'
+                       ' LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN erp_oracle.%1$s(value, width::double precision, %2$L)', side, ' ');
+        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value numeric, width double precision, fill text) RETURNS text'
                        ' LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN erp_oracle.%1$s(erp_oracle.ora_text(value), width, fill)', side);
-        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value numeric, width numeric) RETURNS text'
+        EXECUTE format('CREATE OR REPLACE FUNCTION erp_oracle.%1$s(value numeric, width double precision) RETURNS text'
                        ' LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN erp_oracle.%1$s(erp_oracle.ora_text(value), width, %2$L)', side, ' ');
     END LOOP;
 END
