@@ -240,6 +240,60 @@ BEGIN
 END
 $$;
 
+-- Binds travel without a type: each call must still find exactly one function, and the value the
+-- same meaning as a literal's.
+CREATE TABLE contract.binds (expr text, params text[], expected text);
+INSERT INTO contract.binds VALUES
+    ($$trunc($1)$$, ARRAY['2024-02-29 13:45:00'], '2024-02-29 00:00:00'),
+    ($$trunc($1, $2)$$, ARRAY['2024-05-29 13:45:00', 'MM'], '2024-05-01 00:00:00'),
+    ($$to_char($1, $2)$$, ARRAY['2024-02-29 13:45:00', 'DD/MM/YYYY'], '29/02/2024'),
+    ($$to_date($1, $2)$$, ARRAY['31/12/2024', 'DD/MM/YYYY'], '2024-12-31 00:00:00'),
+    ($$add_months($1, $2)$$, ARRAY['2024-01-31', '1'], '2024-02-29 00:00:00'),
+    ($$last_day($1)$$, ARRAY['2024-02-10'], '2024-02-29 00:00:00'),
+    ($$substr($1, $2, $3)$$, ARRAY['abcdef', '0', '2'], 'ab'),
+    ($$substr($1, $2)$$, ARRAY['abcdef', '-2'], 'ef'),
+    ($$lpad($1, $2, $3)$$, ARRAY['7', '3', '0'], '007'),
+    ($$rpad($1, $2)$$, ARRAY['ab', '4'], 'ab  '),
+    ($$nvl($1, $2)$$, ARRAY[NULL, 'sem'], 'sem'),
+    ($$ora_concat($1, $2)$$, ARRAY['a', NULL], 'a'),
+    ($$to_number($1)$$, ARRAY['1,5'], '1.5'),
+    ($$upper($1)$$, ARRAY['ação'], 'AÇÃO'),
+    ($$(SELECT count(*) FROM contract.pessoa WHERE cst = CAST($1 AS numeric))$$, ARRAY['1'], '1'),
+    ($$(SELECT count(*) FROM contract.pessoa WHERE cst = $1)$$, ARRAY['1'], '0'),
+    ($$(SELECT count(*) FROM contract.pessoa WHERE codigo = $1)$$, ARRAY['01'], '1'),
+    ($$(SELECT count(*) FROM contract.pessoa WHERE valor LIKE $1)$$, ARRAY['1%'], '1');
+
+DO $$
+DECLARE
+    c record;
+    got text;
+    failures text := '';
+BEGIN
+    FOR c IN SELECT * FROM contract.binds LOOP
+        BEGIN
+            EXECUTE format('PREPARE untyped AS SELECT (%s)::text', c.expr);
+            BEGIN
+                EXECUTE format('EXECUTE untyped(%s)',
+                               (SELECT string_agg(quote_nullable(v), ', ') FROM unnest(c.params) v)) INTO got;
+            EXCEPTION WHEN OTHERS THEN
+                DEALLOCATE untyped;
+                RAISE;
+            END;
+            DEALLOCATE untyped;
+            IF got IS DISTINCT FROM c.expected THEN
+                failures := failures || format(E'\n  %s with %s gave %s, expected %s', c.expr, c.params,
+                                               coalesce(quote_literal(got), 'NULL'), coalesce(quote_literal(c.expected), 'NULL'));
+            END IF;
+        EXCEPTION WHEN OTHERS THEN
+            failures := failures || format(E'\n  %s with %s failed: %s', c.expr, c.params, SQLERRM);
+        END;
+    END LOOP;
+    IF failures <> '' THEN
+        RAISE EXCEPTION 'binds without a type do not behave as literals:%', failures;
+    END IF;
+END
+$$;
+
 -- Refusals: the host database's error, with a SQLSTATE the engine does not take for a constraint.
 CREATE TABLE contract.refusals (expr text, sqlstate text, message text);
 INSERT INTO contract.refusals VALUES
