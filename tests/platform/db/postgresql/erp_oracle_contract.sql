@@ -186,6 +186,7 @@ INSERT INTO contract.expressions VALUES
     ($$NOT ('01'::text = 1)$$, 'false'),
     ($$'01'::text IN (1, 2)$$, 'true'),
     ($$'01'::text IS NOT DISTINCT FROM 1$$, 'true'),
+    ($$CASE '01'::text WHEN 1 THEN 'um' END$$, 'um'),
     ($$'01'::text BETWEEN 0 AND 2$$, 'true'),
     ($$'10'::text > '9'::text$$, 'false'),
     ($$'abc' LIKE 'ABC'$$, 'false'),
