@@ -6,7 +6,7 @@
 # file only its owner reads. initdb refuses root, so as root the cluster belongs to user nobody.
 
 _pg_cluster_bin() {
-  ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1
+  ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true
 }
 
 _pg_cluster_run() {
@@ -64,7 +64,7 @@ EOF
     : > "$dir/log"
   done
   echo "pg_cluster_start: the server did not start:" >&2
-  tail -n 20 "$dir/log" >&2 2>/dev/null
+  tail -n 20 "$dir/log" >&2 2>/dev/null || true
   pg_cluster_stop "$dir"
   return 1
 }
