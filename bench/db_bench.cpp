@@ -26,12 +26,12 @@ const char* kJoinNative =
 
 struct Fixture {
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
 
     Fixture()
     {
-        connection = db::Connection::open(dir.filePath("bench.db"));
+        connection = db::sqlite::Connection::open(dir.filePath("bench.db"));
         auto& c = *connection;
         c.execNative("CREATE TABLE \"kelba_fis.situacao\"(codigo VARCHAR2(2) PRIMARY KEY, descricao VARCHAR2(100))");
         c.execNative("CREATE TABLE \"kelba_fis.observacao\"(id NUMBER PRIMARY KEY, observacao CLOB)");

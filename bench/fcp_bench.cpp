@@ -39,7 +39,7 @@ int tableRows()
 void createFcpDatabase(const QString& path, int rows)
 {
     hostdb::createDatabaseFile(path, false);
-    auto c = db::Connection::open(path);
+    auto c = db::sqlite::Connection::open(path);
     c->execNative("INSERT INTO \"kelba_mat.estado\" (uf, nome) VALUES ('SP', 'São Paulo')");
     c->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                                  " INSERT INTO \"kelba_fis.classificacao_fiscal\" (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm)"
@@ -57,7 +57,7 @@ struct Fixture {
     QString path = dir.filePath("fcp.db");
     int rows = tableRows();
     int added = rows - rows / 10;
-    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
     ui::ScriptedDialogs dialogs;
     TF_ClassificacaoFiscalDetalheGeracaoFCP form{nullptr};
@@ -65,7 +65,7 @@ struct Fixture {
     Fixture()
     {
         createFcpDatabase(path, rows);
-        connection = db::Connection::open(path);
+        connection = db::sqlite::Connection::open(path);
         database.SetHandle(connection.get());
     }
     int fcpRows()
@@ -151,7 +151,7 @@ long statusKiB(const char* key)
 int generateOnceAndReport(const QString& path, int rows, bool raw)
 {
     hostdb::install();
-    auto connection = db::Connection::open(path);
+    auto connection = db::sqlite::Connection::open(path);
     db::TDatabase database;
     database.SetHandle(connection.get());
     ui::ScriptedDialogs dialogs;

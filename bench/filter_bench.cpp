@@ -44,14 +44,14 @@ struct Fixture {
     QTemporaryDir dir;
     QString path = dir.filePath("filtro.db");
     int rows = tableRows();
-    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
 
     Fixture()
     {
         hostdb::createDatabaseFile(path, false);
-        fill(*db::Connection::open(path), rows);
-        connection = db::Connection::open(path);
+        fill(*db::sqlite::Connection::open(path), rows);
+        connection = db::sqlite::Connection::open(path);
         database.SetHandle(connection.get());
     }
 };

@@ -79,12 +79,12 @@ void fill(db::Connection& c, int rows)
 void createListDatabase(const QString& path, int rows)
 {
     hostdb::createDatabaseFile(path, false);
-    auto connection = db::Connection::open(path);
+    auto connection = db::sqlite::Connection::open(path);
     fill(*connection, rows);
 }
 
 // The list's statement as the engine runs it (the peer and the raw baseline run exactly this).
-std::string translatedListStatement(db::Connection& connection)
+std::string translatedListStatement(db::sqlite::Connection& connection)
 {
     TF_Classificacao_Fiscal form(nullptr);
     const db::dialect::Translation t = db::dialect::translate(
@@ -98,7 +98,7 @@ struct Fixture {
     QTemporaryDir dir;
     QString path = dir.filePath("lista.db");
     int rows = tableRows();
-    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
     std::string listSql;
     QString listOracleSql;
@@ -107,7 +107,7 @@ struct Fixture {
     Fixture()
     {
         createListDatabase(path, rows);
-        connection = db::Connection::open(path);
+        connection = db::sqlite::Connection::open(path);
         database.SetHandle(connection.get());
         listSql = translatedListStatement(*connection);
         listOracleSql = TF_Classificacao_Fiscal(nullptr).Q_Classificacao_Fiscal->SQL().Text();
@@ -180,7 +180,7 @@ void ReadToTheEndThroughRawSqlite(benchmark::State& state)
 int paintOnceAndReport(const QString& path, bool peer)
 {
     hostdb::install();
-    auto connection = db::Connection::open(path);
+    auto connection = db::sqlite::Connection::open(path);
     db::TDatabase database;
     database.SetHandle(connection.get());
     if (peer) {

@@ -34,7 +34,7 @@ struct Fixture {
     QString path = dir.filePath("ncm.db");
     NcmTabelaFederal tabela = LeTabelaFederal(hostdb::sharedDataDir() + QStringLiteral("/ncm/ncm-2025-11.json"));
     QString resposta;
-    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
     ui::ScriptedDialogs dialogs;
     TSincronizacaoNCM sincronizacao{nullptr};
@@ -46,7 +46,7 @@ struct Fixture {
             objetos.append(o.ParaJson());
         resposta = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonArray{objetos}}}).toJson(QJsonDocument::Compact));
         hostdb::createDatabaseFile(path, false);
-        connection = db::Connection::open(path);
+        connection = db::sqlite::Connection::open(path);
         database.SetHandle(connection.get());
         // Counts every row written to the copy, by whichever side.
         connection->execNative("CREATE TEMP TABLE escritas (n INTEGER); INSERT INTO escritas VALUES (0)");

@@ -37,7 +37,7 @@ int tableRows()
 void createDatabase(const QString& path, int rows)
 {
     hostdb::createDatabaseFile(path, false);
-    auto c = db::Connection::open(path);
+    auto c = db::sqlite::Connection::open(path);
     c->execNative("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)"
                   " INSERT INTO \"kelba_fis.situacao_tributaria_ipi\" (codigo_situacao_ipi, descricao, codigo_tipo_tributacao,"
                   " tributado_aliquota_zero, operacao)"
@@ -66,13 +66,13 @@ struct Fixture {
     QString path = dir.filePath("lista.db");
     QString pdf = dir.filePath("listagem.pdf");
     int rows = tableRows();
-    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
 
     Fixture()
     {
         createDatabase(path, rows);
-        connection = db::Connection::open(path);
+        connection = db::sqlite::Connection::open(path);
         database.SetHandle(connection.get());
     }
 };
@@ -193,7 +193,7 @@ void ListingDrawnWithQPainter(benchmark::State& state)
 int printOnceAndReport(const QString& path, const QString& pdf, bool readOnly)
 {
     hostdb::install();
-    auto connection = db::Connection::open(path);
+    auto connection = db::sqlite::Connection::open(path);
     db::TDatabase database;
     database.SetHandle(connection.get());
     {

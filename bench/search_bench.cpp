@@ -41,7 +41,7 @@ struct Fixture {
     QString path = dir.filePath("pesquisa.db");
     int rows = tableRows();
     int matches = 0;
-    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
     TF_PesquisaGlobal2 dialog{nullptr};
     std::string searchSql;
@@ -49,7 +49,7 @@ struct Fixture {
     Fixture()
     {
         hostdb::createDatabaseFile(path, false);
-        connection = db::Connection::open(path);
+        connection = db::sqlite::Connection::open(path);
         connection->execNative("CREATE TABLE \"kelba_fis.bench_pesquisa\"(CODIGO NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(120))");
         connection->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                                               " INSERT INTO \"kelba_fis.bench_pesquisa\" SELECT i, CASE i % 3"

@@ -24,7 +24,7 @@ namespace {
 // Commits are not synced each, as in the synchronisation itself.
 struct Copia {
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> conexao = db::Connection::open(dir.filePath(QStringLiteral("ncm.db")));
+    std::unique_ptr<db::sqlite::Connection> conexao = db::sqlite::Connection::open(dir.filePath(QStringLiteral("ncm.db")));
     db::TDatabase banco;
     db::TQuery consulta;
     db::TUpdateSQL atualizacao;

@@ -21,7 +21,7 @@ QString number(double value) { return QString::number(value, 'f', value == qint6
 
 void onlineCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    auto* conn = static_cast<db::Connection*>(sqlite3_user_data(ctx));
+    auto* conn = static_cast<db::sqlite::Connection*>(sqlite3_user_data(ctx));
     const double id = argc > 0 ? sqlite3_value_double(argv[0]) : 0;
     const double code = argc > 1 ? sqlite3_value_double(argv[1]) : 0;
     const double rate = argc > 2 ? sqlite3_value_double(argv[2]) : 0;
@@ -49,7 +49,7 @@ void onlineCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 }  // namespace
 
-void registerAccounting(db::Connection& conn)
+void registerAccounting(db::sqlite::Connection& conn)
 {
     // Called from a trigger, which runs engine SQL as written: it needs a plain engine name.
     const int rc = sqlite3_create_function_v2(conn.raw(), "hostdb_ctb_online_check", 3, SQLITE_UTF8, &conn,
@@ -58,7 +58,7 @@ void registerAccounting(db::Connection& conn)
         conn.fail(rc, QStringLiteral("hostdb_ctb_online_check"));
 
     conn.createFunction(QStringLiteral("kelba_fis.pkg_inconsistencia_contabil.grava_inconsistencia"), 0,
-                        [](db::Connection& c, const QVariantList&) {
+                        [](db::sqlite::Connection& c, const QVariantList&) {
                             const QVariantList pending = c.sessionValue(kPending).toList();
                             for (const QVariant& item : pending) {
                                 const QVariantMap found = item.toMap();
@@ -75,7 +75,7 @@ void registerAccounting(db::Connection& conn)
                             return QVariant();
                         });
     conn.createFunction(QStringLiteral("kelba_fis.pkg_inconsistencia_contabil.zera_inconsistencia"), 0,
-                        [](db::Connection& c, const QVariantList&) {
+                        [](db::sqlite::Connection& c, const QVariantList&) {
                             c.setSessionValue(kPending, QVariant());
                             return QVariant();
                         });

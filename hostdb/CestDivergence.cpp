@@ -25,7 +25,7 @@ struct PermittedNcm {
 
 class CestRules {
 public:
-    explicit CestRules(db::Connection& conn)
+    explicit CestRules(db::sqlite::Connection& conn)
     {
         const db::ResultSet cests = sql::query(conn, QStringLiteral("select id_cest, codigo_cest from kelba_fis.cest"));
         for (int r = 0; r < cests.rowCount(); ++r) {
@@ -91,7 +91,7 @@ private:
     QHash<QString, QList<qlonglong>> prefixes_;
 };
 
-std::vector<QVariantList> divergentClassifications(db::Connection& conn, const QVariantList& args)
+std::vector<QVariantList> divergentClassifications(db::sqlite::Connection& conn, const QVariantList& args)
 {
     const QString ncmFilter = sql::isNull(args[0]) ? QString() : onlyDigits(args[0].toString());
     const bool everyNcm = ncmFilter.isEmpty() || ncmFilter == QLatin1String("0");
@@ -118,7 +118,7 @@ std::vector<QVariantList> divergentClassifications(db::Connection& conn, const Q
 
 }  // namespace
 
-void registerCestDivergence(db::Connection& conn)
+void registerCestDivergence(db::sqlite::Connection& conn)
 {
     conn.createTableFunction(QStringLiteral("kelba_fis.pkg_cest_ncm_permitido.ppl_cest_divergente"),
                              {QStringLiteral("id_classificacao_fiscal"), QStringLiteral("codigo_classificacao"),

@@ -66,7 +66,7 @@ DemoReport createDatabaseFile(const QString& path, bool demo, const DemoOptions&
     DemoReport report;
     try {
         {
-            std::unique_ptr<db::Connection> conn = db::Connection::open(building);
+            auto conn = db::sqlite::Connection::open(building);
             upgradeSchema(*conn);
             if (demo)
                 report = fillDemoData(*conn, options);
@@ -89,9 +89,9 @@ UpgradeResult upgradeDatabaseFile(const QString& path)
     if (!QFileInfo::exists(path))
         throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
     install();
-    db::Connection::Options options;
+    db::sqlite::Connection::Options options;
     options.createIfMissing = false;
-    std::unique_ptr<db::Connection> conn = db::Connection::open(path, options);
+    auto conn = db::sqlite::Connection::open(path, options);
     UpgradeResult result;
     result.from = upgradeSchema(*conn);
     result.to = schemaVersion(*conn);
@@ -102,9 +102,9 @@ std::unique_ptr<db::Connection> openDatabaseFile(const QString& path)
 {
     if (!QFileInfo::exists(path))
         throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
-    db::Connection::Options options;
+    db::sqlite::Connection::Options options;
     options.createIfMissing = false;
-    auto conn = db::Connection::open(path, options);
+    auto conn = db::sqlite::Connection::open(path, options);
     const int version = schemaVersion(*conn);
     if (version < latestSchemaVersion())
         throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")

@@ -185,9 +185,9 @@ QString userMessage(const QString& raw)
     return QStringLiteral("Não foi possível concluir a operação. Erro do banco de dados: %1").arg(firstLine(text));
 }
 
-void registerErrorMessages(db::Connection& conn)
+void registerErrorMessages(db::sqlite::Connection& conn)
 {
-    conn.createFunction(QStringLiteral("kelba.pkg_erro.mensagem_erro"), 1, [](db::Connection&, const QVariantList& args) {
+    conn.createFunction(QStringLiteral("kelba.pkg_erro.mensagem_erro"), 1, [](db::sqlite::Connection&, const QVariantList& args) {
         return QVariant(userMessage(sql::isNull(args[0]) ? QString() : args[0].toString()));
     });
 }

@@ -11,7 +11,7 @@ void install()
     if (installed)
         return;
     installed = true;
-    db::Connection::registerInstaller(QStringLiteral("hostdb"), [](db::Connection& conn) {
+    db::sqlite::Connection::registerInstaller(QStringLiteral("hostdb"), [](db::sqlite::Connection& conn) {
         registerSessionServices(conn);
         registerRoleServices(conn);
         registerErrorMessages(conn);

@@ -73,7 +73,7 @@ QString formattedNcm(const QString& digits)
     return digits.left(4) + QLatin1Char('.') + digits.mid(4, 2) + QLatin1Char('.') + digits.mid(6, 2);
 }
 
-QVariant includeNcm(db::Connection& conn, const QVariantList& a)
+QVariant includeNcm(db::sqlite::Connection& conn, const QVariantList& a)
 {
     const QString digits = sql::isNull(a[3]) ? QString() : onlyDigits(a[3].toString());
     if (digits.size() != 8 && digits.size() != 2)
@@ -112,7 +112,7 @@ QVariant includeNcm(db::Connection& conn, const QVariantList& a)
     return {};
 }
 
-QVariant updateValidity(db::Connection& conn, const QVariantList& a)
+QVariant updateValidity(db::sqlite::Connection& conn, const QVariantList& a)
 {
     const QVariant id = numberArgument(a[0]);
     const int changed = sql::exec(conn,
@@ -129,7 +129,7 @@ QVariant updateValidity(db::Connection& conn, const QVariantList& a)
 
 }  // namespace
 
-void registerNcmPackage(db::Connection& conn)
+void registerNcmPackage(db::sqlite::Connection& conn)
 {
     conn.createFunction(QStringLiteral("kelba_fis.pkg_classificacao_fiscal.incluir_ncm"), 11, includeNcm);
     conn.createFunction(QStringLiteral("kelba_fis.pkg_classificacao_fiscal.atualiza_ncm"), 3, updateValidity);

@@ -92,9 +92,9 @@ void setRolePassword(db::Connection& conn, const QString& role, const QString& p
         throw db::EDatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(name));
 }
 
-void registerRoleServices(db::Connection& conn)
+void registerRoleServices(db::sqlite::Connection& conn)
 {
-    conn.createFunction(QStringLiteral("sys.set_role"), 2, [](db::Connection& c, const QVariantList& args) {
+    conn.createFunction(QStringLiteral("sys.set_role"), 2, [](db::sqlite::Connection& c, const QVariantList& args) {
         const QString role = sql::isNull(args[0]) ? QString() : args[0].toString().trimmed().toUpper();
         const QString password = sql::isNull(args[1]) ? QString() : args[1].toString();
         const db::ResultSet rs = sql::query(c, QStringLiteral("select salt, hash from kelba.role_password where role = :role"),

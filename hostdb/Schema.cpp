@@ -319,7 +319,7 @@ const char* const kVersion1Sequences[] = {
     "kelba_fis.sq_classificacao_fiscal_pc_fis", "kelba_fis.sq_cf_cliente",
 };
 
-void toVersion1(db::Connection& conn)
+void toVersion1(db::sqlite::Connection& conn)
 {
     for (const char* ddl : kVersion1)
         conn.execNative(QString::fromUtf8(ddl));
@@ -345,16 +345,16 @@ const char* const kVersion2[] = {
     R"(DROP TABLE "kelba.role_password_v1")",
 };
 
-void toVersion2(db::Connection& conn)
+void toVersion2(db::sqlite::Connection& conn)
 {
     for (const char* ddl : kVersion2)
         conn.execNative(QString::fromUtf8(ddl));
 }
 
 // Step n brings a file from version n - 1 to version n.
-const std::vector<std::function<void(db::Connection&)>>& steps()
+const std::vector<std::function<void(db::sqlite::Connection&)>>& steps()
 {
-    static const std::vector<std::function<void(db::Connection&)>> all{toVersion1, toVersion2};
+    static const std::vector<std::function<void(db::sqlite::Connection&)>> all{toVersion1, toVersion2};
     return all;
 }
 
@@ -362,7 +362,7 @@ const std::vector<std::function<void(db::Connection&)>>& steps()
 
 int latestSchemaVersion() { return int(steps().size()); }
 
-int schemaVersion(db::Connection& conn)
+int schemaVersion(db::sqlite::Connection& conn)
 {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(conn.raw(), "PRAGMA user_version", -1, &st, nullptr);
@@ -375,7 +375,7 @@ int schemaVersion(db::Connection& conn)
     return version;
 }
 
-int upgradeSchema(db::Connection& conn)
+int upgradeSchema(db::sqlite::Connection& conn)
 {
     const int from = schemaVersion(conn);
     if (from > latestSchemaVersion())

@@ -4,16 +4,16 @@
 #include <QString>
 #include <QVariant>
 
-namespace db { class Connection; }
+#include "db/sqlite/Connection.h"
 
 namespace hostdb {
 
-void registerSessionServices(db::Connection& conn);    // SessionServices.cpp
-void registerRoleServices(db::Connection& conn);       // RolePassword.cpp
-void registerErrorMessages(db::Connection& conn);      // ErrorMessages.cpp
-void registerCestDivergence(db::Connection& conn);     // CestDivergence.cpp
-void registerNcmPackage(db::Connection& conn);         // NcmPackage.cpp
-void registerAccounting(db::Connection& conn);         // Accounting.cpp
+void registerSessionServices(db::sqlite::Connection& conn);    // SessionServices.cpp
+void registerRoleServices(db::sqlite::Connection& conn);       // RolePassword.cpp
+void registerErrorMessages(db::sqlite::Connection& conn);      // ErrorMessages.cpp
+void registerCestDivergence(db::sqlite::Connection& conn);     // CestDivergence.cpp
+void registerNcmPackage(db::sqlite::Connection& conn);         // NcmPackage.cpp
+void registerAccounting(db::sqlite::Connection& conn);         // Accounting.cpp
 
 // Session keys the services share.
 namespace session {

@@ -29,7 +29,7 @@ const char* actionColumn(Action action)
 }
 
 // 1 when the current user may not do `action` on the current screen; null when nothing says so.
-QVariant denied(db::Connection& conn, Action action)
+QVariant denied(db::sqlite::Connection& conn, Action action)
 {
     const QVariant user = conn.sessionValue(session::user);
     const QVariant screen = conn.sessionValue(session::screen);
@@ -67,10 +67,10 @@ void setPermission(db::Connection& conn, const QString& user, const QString& scr
               binds);
 }
 
-void registerSessionServices(db::Connection& conn)
+void registerSessionServices(db::sqlite::Connection& conn)
 {
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.set_empresa"), 1,
-                        [](db::Connection& c, const QVariantList& args) {
+                        [](db::sqlite::Connection& c, const QVariantList& args) {
                             if (sql::isNull(args[0]))
                                 c.setSessionValue(session::company, QVariant());
                             else
@@ -78,29 +78,29 @@ void registerSessionServices(db::Connection& conn)
                             return QVariant();
                         });
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.get_empresa"), 0,
-                        [](db::Connection& c, const QVariantList&) { return c.sessionValue(session::company); });
+                        [](db::sqlite::Connection& c, const QVariantList&) { return c.sessionValue(session::company); });
 
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.set_usuario"), 1,
-                        [](db::Connection& c, const QVariantList& args) {
+                        [](db::sqlite::Connection& c, const QVariantList& args) {
                             c.setSessionValue(session::user, textArgument(args, 0));
                             return QVariant();
                         });
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.get_usuario"), 0,
-                        [](db::Connection& c, const QVariantList&) { return c.sessionValue(session::user); });
+                        [](db::sqlite::Connection& c, const QVariantList&) { return c.sessionValue(session::user); });
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.set_tela"), 1,
-                        [](db::Connection& c, const QVariantList& args) {
+                        [](db::sqlite::Connection& c, const QVariantList& args) {
                             c.setSessionValue(session::screen, textArgument(args, 0));
                             return QVariant();
                         });
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.get_no_insert"), 0,
-                        [](db::Connection& c, const QVariantList&) { return denied(c, Action::Insert); });
+                        [](db::sqlite::Connection& c, const QVariantList&) { return denied(c, Action::Insert); });
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.get_no_update"), 0,
-                        [](db::Connection& c, const QVariantList&) { return denied(c, Action::Update); });
+                        [](db::sqlite::Connection& c, const QVariantList&) { return denied(c, Action::Update); });
     conn.createFunction(QStringLiteral("kelba.pkg_kelba.get_no_delete"), 0,
-                        [](db::Connection& c, const QVariantList&) { return denied(c, Action::Delete); });
+                        [](db::sqlite::Connection& c, const QVariantList&) { return denied(c, Action::Delete); });
 
     // Brazilian conventions; the engine formats dates itself, so they are kept for whoever asks.
-    conn.createFunction(QStringLiteral("kelba.set_nls_parameters"), 0, [](db::Connection& c, const QVariantList&) {
+    conn.createFunction(QStringLiteral("kelba.set_nls_parameters"), 0, [](db::sqlite::Connection& c, const QVariantList&) {
         c.setSessionValue(QStringLiteral("nls.date_format"), QStringLiteral("DD/MM/YYYY"));
         c.setSessionValue(QStringLiteral("nls.numeric_characters"), QStringLiteral(",."));
         c.setSessionValue(QStringLiteral("nls.language"), QStringLiteral("BRAZILIAN PORTUGUESE"));
@@ -108,17 +108,17 @@ void registerSessionServices(db::Connection& conn)
     });
 
     conn.createFunction(QStringLiteral("kelba.pkg_rpl.enable_replication_mode"), 0,
-                        [](db::Connection& c, const QVariantList&) {
+                        [](db::sqlite::Connection& c, const QVariantList&) {
                             c.setSessionValue(session::replication, 1);
                             return QVariant();
                         });
     conn.createFunction(QStringLiteral("kelba.pkg_rpl.disable_replication_mode"), 0,
-                        [](db::Connection& c, const QVariantList&) {
+                        [](db::sqlite::Connection& c, const QVariantList&) {
                             c.setSessionValue(session::replication, 0);
                             return QVariant();
                         });
 
-    conn.createFunction(QStringLiteral("kelba.so_numero"), 1, [](db::Connection&, const QVariantList& args) {
+    conn.createFunction(QStringLiteral("kelba.so_numero"), 1, [](db::sqlite::Connection&, const QVariantList& args) {
         if (sql::isNull(args[0]))
             return QVariant();
         const QString digits = onlyDigits(args[0].toString());

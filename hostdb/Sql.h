@@ -1,7 +1,7 @@
 #pragma once
 // Short forms for the statements the server-side services run on their own connection.
-#include "db/sqlite/Connection.h"
-#include "db/sqlite/Statement.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
 
 #include <QVariantMap>
 

@@ -10,7 +10,7 @@
 #include "db/TUpdateSQL.h"
 #include "db/TransactionGuard.h"
 #include "db/sqlite/Connection.h"
-#include "db/sqlite/Statement.h"
+#include "db/Statement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "DatabaseFile.h"
 #include "HostDb.h"
 #include "db/sqlite/Connection.h"
-#include "db/sqlite/Statement.h"
+#include "db/Statement.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "DatabaseFile.h"
 #include "HostDb.h"
 #include "db/sqlite/Connection.h"
-#include "db/sqlite/Statement.h"
+#include "db/Statement.h"
 
 #include <QFile>
 #include <QImage>
@@ -70,7 +70,7 @@ TEST_F(ErpHost, ScreenshotDrawsTheListWindowWithoutADisplay)
     EXPECT_EQ(image.size(), QSize(882, 411)) << "the list window's client area";
 
     // The session rows were written for the plug-in, which read and deleted them.
-    auto conn = db::Connection::open(database);
+    auto conn = db::sqlite::Connection::open(database);
     EXPECT_EQ(conn->prepare(QStringLiteral("select count(*) from kelba.kelba_session")).query().at(0, 0).toInt(), 0);
 }
 

@@ -6,8 +6,8 @@
 #include "db/LocalClock.h"
 #include "db/TDatabase.h"
 #include "db/sqlite/Connection.h"
-#include "db/sqlite/ScopedClock.h"
-#include "db/sqlite/Statement.h"
+#include "db/ScopedClock.h"
+#include "db/Statement.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/ScriptedDialogs.h"
 #include "ui/forms/TApplication.h"
@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("empresa.db"));
         hostdb::createDatabaseFile(path, false);
-        conn = db::Connection::open(path);
+        conn = db::sqlite::Connection::open(path);
         plugin = std::make_unique<Plugin>();
     }
 
@@ -122,7 +122,7 @@ protected:
     QStringList connectionParams() { return db::TDatabase::Find(QStringLiteral("Data_Base"))->Params().Lines(); }
 
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::sqlite::Connection> conn;
     std::unique_ptr<Plugin> plugin;
 };
 

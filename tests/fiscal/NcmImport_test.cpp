@@ -15,7 +15,7 @@ struct NcmImport : PluginTest {
         p.start(QStringLiteral(ERP_DB), {QStringLiteral("ncm"), QStringLiteral("import"), path, tabela});
         p.waitForFinished();
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        conn = db::Connection::open(path);
+        conn = db::sqlite::Connection::open(path);
         database.SetHandle(conn.get());
         return QString::fromUtf8(p.readAllStandardOutput());
     }

@@ -24,7 +24,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << l
 struct PluginTest : ::testing::Test {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("empresa.db"));
-    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::sqlite::Connection> conn;
     db::TDatabase database;
     ui::ScriptedDialogs dialogs;
 
@@ -33,7 +33,7 @@ struct PluginTest : ::testing::Test {
         ui::Application();
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         hostdb::install();
-        conn = db::Connection::open(path);
+        conn = db::sqlite::Connection::open(path);
         hostdb::upgradeSchema(*conn);
         database.SetHandle(conn.get());
     }

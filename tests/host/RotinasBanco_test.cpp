@@ -2,7 +2,7 @@
 #include "PluginFixture.h"
 
 #include "db/Exceptions.h"
-#include "db/sqlite/ScopedClock.h"
+#include "db/ScopedClock.h"
 #include "host/RotinasBanco.h"
 #include "host/U_Datamodule_Library.h"
 

@@ -54,7 +54,7 @@ TEST(DatabaseFile, UpgradeIsANoOpOnACurrentFileAndRefusesANewerOne)
     EXPECT_EQ(r.to, hostdb::latestSchemaVersion());
 
     {
-        auto conn = db::Connection::open(path);
+        auto conn = db::sqlite::Connection::open(path);
         conn->execNative(QStringLiteral("PRAGMA user_version = %1").arg(hostdb::latestSchemaVersion() + 1));
     }
     EXPECT_THROW(hostdb::upgradeDatabaseFile(path), db::EDatabaseError);
@@ -68,7 +68,7 @@ TEST(DatabaseFile, OpeningNeverWaitsForAnotherDesktopsSave)
     auto writer = hostdb::openDatabaseFile(path);
     writer->startTransaction();
     for (const bool createIfMissing : {false, true}) {
-        auto reader = db::Connection::open(path, db::Connection::Options{QString(), 100, createIfMissing});
+        auto reader = db::sqlite::Connection::open(path, db::sqlite::Connection::Options{QString(), 100, createIfMissing});
         EXPECT_EQ(reader->prepare("select count(*) from dual").query().at(0, 0).toInt(), 1);
     }
     writer->rollback();
@@ -84,7 +84,7 @@ TEST(DatabaseFile, AnUpgradedFileKeepsItsOldRolePasswordUntilItIsSetAgain)
     const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
     const QString legacy = QString::fromLatin1(QCryptographicHash::hash(salt + "ANTIGA", QCryptographicHash::Sha256).toHex());
     {
-        auto conn = db::Connection::open(path);
+        auto conn = db::sqlite::Connection::open(path);
         conn->execNative(R"(CREATE TABLE "kelba.role_password" (role VARCHAR2(30) PRIMARY KEY,
                             salt VARCHAR2(64) NOT NULL, hash VARCHAR2(64) NOT NULL))");
         conn->execNative(QStringLiteral("INSERT INTO \"kelba.role_password\" VALUES ('KELBA_USER', '%1', '%2')")
@@ -93,7 +93,7 @@ TEST(DatabaseFile, AnUpgradedFileKeepsItsOldRolePasswordUntilItIsSetAgain)
     }
     EXPECT_EQ(hostdb::upgradeDatabaseFile(path).from, 1);
 
-    auto conn = db::Connection::open(path);
+    auto conn = db::sqlite::Connection::open(path);
     auto setRole = [&](const QString& password) {
         try {
             conn->prepare(QStringLiteral("SET ROLE KELBA_USER IDENTIFIED BY \"%1\"").arg(password)).exec();
@@ -167,7 +167,7 @@ protected:
     static void TearDownTestSuite() { delete dir_; }
     QString scalar(const QString& sql)
     {
-        auto conn = db::Connection::open(dir_->filePath("demo.db"));
+        auto conn = db::sqlite::Connection::open(dir_->filePath("demo.db"));
         const db::ResultSet rs = conn->prepare(sql).query();
         return rs.rowCount() ? rs.at(0, 0).toString() : QString();
     }
@@ -181,7 +181,7 @@ TEST_F(Demo, ClassificationsWithoutCestSortLastAscendingAndFirstDescending)
 {
     const int empty = scalar("select count(*) from kelba_fis.classificacao_fiscal where codigo_cest is null").toInt();
     ASSERT_GT(empty, 1000);
-    auto conn = db::Connection::open(dir_->filePath("demo.db"));
+    auto conn = db::sqlite::Connection::open(dir_->filePath("demo.db"));
     for (const bool descending : {false, true}) {
         const db::ResultSet rs = conn->prepare(QStringLiteral("select codigo_cest from kelba_fis.classificacao_fiscal "
                                                               "order by codigo_cest%1").arg(descending ? " desc" : ""))
@@ -217,7 +217,7 @@ TEST_F(Demo, HoldsWhatTheScreensAndToolsNeed)
     // New classifications continue after the demo's keys.
     EXPECT_EQ(scalar("select kelba_fis.sq_classificacao_fiscal.nextval from dual"), "3001");
 
-    auto conn = db::Connection::open(dir_->filePath("demo.db"));
+    auto conn = db::sqlite::Connection::open(dir_->filePath("demo.db"));
     const db::ResultSet logo = conn->prepare("select logotipo from kelba_fis.empresa where codigo_empresa = 1").query();
     EXPECT_FALSE(QImage::fromData(logo.at(0, 0).toByteArray(), "BMP").isNull());
 }
@@ -229,7 +229,7 @@ TEST_F(Demo, TheSameSeedGivesTheSameData)
     options.classifications = 3000;
     hostdb::createDatabaseFile(other.filePath("demo.db"), true, options);
     auto digest = [](const QString& path) {
-        auto conn = db::Connection::open(path);
+        auto conn = db::sqlite::Connection::open(path);
         const db::ResultSet rs = conn->prepare("select id_classificacao_fiscal, codigo_ncm, codigo_cest, aliquota_ipi, "
                                                "codigo_situacao_pis_cofins, fim_vigencia from kelba_fis.classificacao_fiscal "
                                                "order by id_classificacao_fiscal")

@@ -68,7 +68,7 @@ TEST_F(ErpDb, OpeningWritesNothingToTheFile)
     ASSERT_EQ(erpDb({"create", file}).code, 0);
     const QString other = dir.filePath("notas.db");
     QFile(other).open(QIODevice::WriteOnly);
-    db::Connection::open(other, db::Connection::Options{QString(), 5000, false})->execNative("CREATE TABLE notas(x)");
+    db::sqlite::Connection::open(other, db::sqlite::Connection::Options{QString(), 5000, false})->execNative("CREATE TABLE notas(x)");
     struct Case {
         const char* name;
         QByteArray content;   // empty: keep what is there

@@ -50,7 +50,7 @@ TEST_F(ErrorMessages, ClassificationInUseByAMaterialCannotBeDeleted)
 
 TEST_F(ErrorMessages, BusyDatabaseAsksToWait)
 {
-    auto other = db::Connection::open(conn->path(), db::Connection::Options{QString(), 50, false});
+    auto other = db::sqlite::Connection::open(conn->path(), db::sqlite::Connection::Options{QString(), 50, false});
     conn->startTransaction();
     QString raw;
     try {

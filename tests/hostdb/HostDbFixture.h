@@ -6,7 +6,7 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
-#include "db/sqlite/Statement.h"
+#include "db/Statement.h"
 
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -17,13 +17,13 @@
 
 struct HostDbFixture : ::testing::Test {
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::sqlite::Connection> conn;
     db::TDatabase database;
 
     HostDbFixture()
     {
         hostdb::install();
-        conn = db::Connection::open(dir.filePath(QStringLiteral("empresa.db")));
+        conn = db::sqlite::Connection::open(dir.filePath(QStringLiteral("empresa.db")));
         hostdb::upgradeSchema(*conn);
         database.SetHandle(conn.get());
     }

@@ -17,7 +17,7 @@ TEST_F(Services, CompanyContextIsPerConnection)
               "Filial");
 
     // Another desktop on the same file keeps its own company.
-    auto other = db::Connection::open(conn->path());
+    auto other = db::sqlite::Connection::open(conn->path());
     other->prepare("BEGIN KELBA.PKG_KELBA.SET_EMPRESA(1); END;").exec();
     EXPECT_EQ(other->prepare("select kelba.pkg_kelba.get_empresa from dual").query().at(0, 0).toInt(), 1);
     EXPECT_EQ(scalar("select KELBA.PKG_KELBA.Get_Empresa EMPRESA from dual"), "2");

@@ -16,15 +16,44 @@ private:
     QString message_;
 };
 
-// Raised by the engine itself (SQLite refused a statement, a constraint failed, the file is busy).
-// `code` is the engine's extended result code, 0 when the error did not come from the engine.
+// What went wrong, whichever engine said it.
+enum class ErrorKind {
+    Other,
+    Unique,           // a key or unique constraint would hold the same values twice
+    ForeignKey,       // a code that does not exist, or a row still in use
+    NotNull,
+    Check,
+    LockTimeout,      // another desktop held the row or the database longer than we wait
+    Deadlock,         // a deadlock or a serialization failure: running again may succeed
+    ConnectionLost,   // the server went away; nothing of the open transaction was kept
+};
+
+// Raised by the engine itself (the engine refused a statement, a constraint failed, the database
+// is busy). `code` is the engine's own result code (SQLite's extended code, or PostgreSQL's
+// SQLSTATE packed by the backend), 0 when the error did not come from the engine. Table,
+// constraint and column are those the engine named, empty when it named none.
+struct EngineErrorDetail {
+    ErrorKind kind = ErrorKind::Other;
+    QString table;
+    QString constraint;
+    QString column;
+};
+
 class EDBEngineError : public EDatabaseError {
 public:
-    EDBEngineError(const QString& message, int code) : EDatabaseError(message), code_(code) {}
+    using Detail = EngineErrorDetail;
+
+    EDBEngineError(const QString& message, int code, Detail detail = {})
+        : EDatabaseError(message), code_(code), detail_(std::move(detail)) {}
     int code() const { return code_; }
+    ErrorKind kind() const { return detail_.kind; }
+    const QString& table() const { return detail_.table; }
+    const QString& constraint() const { return detail_.constraint; }
+    const QString& column() const { return detail_.column; }
 
 private:
     int code_;
+    Detail detail_;
 };
 
 // The silent abort: a handler that has told the user what is wrong ends the action with it.

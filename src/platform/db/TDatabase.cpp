@@ -2,7 +2,7 @@
 
 #include "Exceptions.h"
 #include "TQuery.h"
-#include "sqlite/Connection.h"
+#include "Connection.h"
 
 #include <vector>
 
@@ -51,9 +51,7 @@ void TDatabase::Open()
     const QString path = params_.Values(QStringLiteral("PATH"));
     if (path.isEmpty())
         throw EDatabaseError(QStringLiteral("Cannot connect to database '%1': no PATH parameter is set").arg(DatabaseName));
-    Connection::Options options;
-    options.createIfMissing = false;
-    own_ = Connection::open(path, options);
+    own_ = openConnection(path);
     handle_ = own_.get();
     if (AfterConnect) {
         try {

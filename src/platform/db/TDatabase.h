@@ -20,7 +20,8 @@ public:
     ~TDatabase() override;
 
     QString DatabaseName = QStringLiteral("Data_Base");
-    // Connection parameters used when it opens a connection by itself ("PATH=<file>", ...).
+    // Connection parameters used when it opens a connection by itself: "PATH=<file>" for an SQLite
+    // file, "PATH=postgresql://user@host:port/database" for a server.
     // They can only be changed while it is closed.
     TStrings& Params() { return params_; }
 

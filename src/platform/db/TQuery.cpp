@@ -3,8 +3,8 @@
 #include "TDatabase.h"
 #include "TUpdateSQL.h"
 #include "dialect/Tokenizer.h"
-#include "sqlite/Connection.h"
-#include "sqlite/Statement.h"
+#include "Connection.h"
+#include "Statement.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // A transaction for the length of a scope: started when the guard is made, rolled back when the
 // scope ends without Commit(), so an error on the way leaves nothing written.
 #include "TDatabase.h"
-#include "sqlite/Connection.h"
+#include "Connection.h"
 
 namespace db {
 

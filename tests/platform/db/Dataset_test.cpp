@@ -265,7 +265,7 @@ TEST_F(Dataset, SequenceValuesNeverRepeatAfterARollback)
     EXPECT_EQ(t.scalar("select kelba_fis.sq_item.nextval from dual"), "13");
 
     // Also across connections: a second desktop continues after the values taken.
-    auto second = db::Connection::open(t.path);
+    auto second = db::sqlite::Connection::open(t.path);
     EXPECT_EQ(second->nextValue("KELBA_FIS.SQ_ITEM"), 14);
 }
 

@@ -129,9 +129,9 @@ TEST_F(Fetch, InsideATransactionAResultIsReadWholeAndSeesTheTransactionsOwnChang
 
 TEST_F(Fetch, AnotherDesktopWritesAndSeesItsWritesWhileTheResultIsHalfRead)
 {
-    db::Connection::Options impatient;
+    db::sqlite::Connection::Options impatient;
     impatient.busyTimeoutMs = 0;   // would fail at once if anything of ours held the write lock
-    auto other = db::Connection::open(t.path, impatient);
+    auto other = db::sqlite::Connection::open(t.path, impatient);
     other->startTransaction();
     other->execNative("DELETE FROM \"kelba_fis.item\" WHERE id > 10000");
     other->commit();

@@ -106,7 +106,7 @@ void registerFaultyVfs()
 
 const char* kSchema = "CREATE TABLE \"kelba_fis.nota\"(id NUMBER PRIMARY KEY, texto VARCHAR2(400) NOT NULL)";
 
-void fill(db::Connection& c)
+void fill(db::sqlite::Connection& c)
 {
     c.execNative(kSchema);
     c.createSequence("kelba_fis.sq_nota");
@@ -169,7 +169,7 @@ void save(db::TDatabase& database, db::TQuery& q)
 
 QString contents(const QString& path)
 {
-    auto c = db::Connection::open(path);
+    auto c = db::sqlite::Connection::open(path);
     db::TDatabase d(nullptr, "Leitura");
     d.DatabaseName = "Leitura";
     d.SetHandle(c.get());
@@ -190,7 +190,7 @@ TEST(NoLostEdit, AFailedWriteDuringASaveLosesNothing)
     QTemporaryDir dir;
     const QString original = dir.filePath("original.db");
     {
-        auto c = db::Connection::open(original);
+        auto c = db::sqlite::Connection::open(original);
         fill(*c);
     }
     const QString before = contents(original);
@@ -200,9 +200,9 @@ TEST(NoLostEdit, AFailedWriteDuringASaveLosesNothing)
     for (int n = 1; n < 200; ++n) {
         const QString path = dir.filePath(QStringLiteral("copy%1.db").arg(n));
         ASSERT_TRUE(QFile::copy(original, path));
-        db::Connection::Options options;
+        db::sqlite::Connection::Options options;
         options.vfs = "faulty";
-        auto c = db::Connection::open(path, options);
+        auto c = db::sqlite::Connection::open(path, options);
         c->execNative("PRAGMA cache_size = 2");   // pages spill to the log in the middle of the save too
         db::TDatabase database(nullptr, "Falho");
         database.DatabaseName = "Falho";
@@ -242,7 +242,7 @@ TEST(NoLostEdit, AFailedWriteDuringASaveLosesNothing)
 TEST(NoLostEdit, ARelaxedRunEndsDurable)
 {
     QTemporaryDir dir;
-    auto c = db::Connection::open(dir.filePath("empresa.db"));
+    auto c = db::sqlite::Connection::open(dir.filePath("empresa.db"));
     auto synchronous = [&] {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(c->raw(), "PRAGMA synchronous", -1, &st, nullptr);
@@ -287,9 +287,9 @@ TEST(NoLostEdit, ASaveWaitsForAnotherDesktopThenFailsClearly)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("empresa.db");
-    db::Connection::Options options;
+    db::sqlite::Connection::Options options;
     options.busyTimeoutMs = 1500;
-    auto c = db::Connection::open(path, options);
+    auto c = db::sqlite::Connection::open(path, options);
     fill(*c);
     db::TDatabase database;
     database.SetHandle(c.get());

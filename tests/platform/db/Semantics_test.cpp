@@ -2,7 +2,7 @@
 #include "TestDatabase.h"
 
 #include "db/Exceptions.h"
-#include "db/sqlite/ScopedClock.h"
+#include "db/ScopedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST_F(Semantics, QuotedAliasMustNameSomething)
 
 TEST_F(Semantics, BlocksRunStatementByStatement)
 {
-    t.connection->createFunction("kelba.pkg_teste.marca", 1, [](db::Connection& c, const QVariantList& a) {
+    t.connection->createFunction("kelba.pkg_teste.marca", 1, [](db::sqlite::Connection& c, const QVariantList& a) {
         c.setSessionValue("marca", a[0]);
         return QVariant();
     });

@@ -11,7 +11,7 @@
 struct TestDatabase {
     QTemporaryDir dir;
     QString path = dir.filePath("empresa.db");
-    std::unique_ptr<db::Connection> connection = db::Connection::open(path);
+    std::unique_ptr<db::sqlite::Connection> connection = db::sqlite::Connection::open(path);
     db::TDatabase database;
 
     TestDatabase() { database.SetHandle(connection.get()); }

@@ -26,7 +26,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << l
 
 struct TestDatabase {
     QTemporaryDir dir;
-    std::unique_ptr<db::Connection> connection = db::Connection::open(dir.filePath("empresa.db"));
+    std::unique_ptr<db::sqlite::Connection> connection = db::sqlite::Connection::open(dir.filePath("empresa.db"));
     db::TDatabase database;
     TestDatabase() { database.SetHandle(connection.get()); }
 };

@@ -2,14 +2,14 @@
 
 #include "../dialect/Translator.h"
 #include "OracleFunctions.h"
-#include "Statement.h"
+#include "ErrorDetail.h"
 #include "TableFunctions.h"
 #include "Values.h"
 
 #include <QMutex>
 #include <sqlite3.h>
 
-namespace db {
+namespace db::sqlite {
 
 namespace {
 
@@ -22,12 +22,6 @@ std::vector<InstallerEntry>& installers()
 {
     static std::vector<InstallerEntry> list;
     return list;
-}
-
-std::function<QDateTime()>& clock()
-{
-    static std::function<QDateTime()> c;
-    return c;
 }
 
 struct FunctionData {
@@ -115,7 +109,7 @@ void Connection::setUp()
     }
     runNative("PRAGMA synchronous=FULL");
     runNative("PRAGMA foreign_keys=ON");
-    engine::registerOracleFunctions(*this);
+    registerOracleFunctions(*this);
     for (const InstallerEntry& entry : installers()) entry.installer(*this);
 }
 
@@ -137,7 +131,7 @@ void Connection::runNative(const char* sql)
     if (rc != SQLITE_OK) {
         const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw EDBEngineError(text, rc);
+        throw EDBEngineError(text, rc, errorDetail(rc, text));
     }
 }
 
@@ -148,7 +142,7 @@ void Connection::fail(int rc, const QString& context) const
     QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     if (message.isEmpty() || message == QLatin1String("not an error")) message = QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
-    throw EDBEngineError(message, rc);
+    throw EDBEngineError(message, rc, errorDetail(rc, message));
 }
 
 // --- server-side objects ------------------------------------------------------------------------
@@ -168,7 +162,7 @@ void Connection::createTableFunction(const QString& oracleName, const QStringLis
 {
     registrations_.push_back([=](Connection& reader) { reader.createTableFunction(oracleName, columns, nArgs, fn); });
     const QString name = oracleName.toLower();
-    engine::createTableFunction(*this, name, columns, nArgs, std::move(fn));
+    sqlite::createTableFunction(*this, name, columns, nArgs, std::move(fn));
     if (!tableFunctions_.contains(name)) tableFunctions_.append(name);
 }
 
@@ -224,7 +218,7 @@ void Connection::startTransaction()
     const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_BUSY || (rc & 0xff) == SQLITE_BUSY)
         throw EDBEngineError(QStringLiteral("database is locked: another user is saving; waited %1 s").arg(options_.busyTimeoutMs / 1000.0),
-                             rc);
+                             rc, {ErrorKind::LockTimeout, {}, {}, {}});
     if (rc != SQLITE_OK) fail(rc);
     inTransaction_ = true;
     sequencesTaken_.clear();
@@ -246,7 +240,7 @@ void Connection::commit()
     // When the engine has already undone the work (it does after some I/O errors), finish the
     // rollback here so that the sequence values it took stay taken; otherwise the caller rolls back.
     if (sqlite3_get_autocommit(db_)) rollback();
-    throw EDBEngineError(message, rc);
+    throw EDBEngineError(message, rc, errorDetail(rc, message));
 }
 
 void Connection::rollback()
@@ -396,11 +390,4 @@ void ReaderReturn::operator()(Connection* reader) const
     else delete reader;
 }
 
-QDateTime Connection::now() const
-{
-    return clock() ? clock()() : QDateTime::currentDateTime();
-}
-
-void Connection::setClock(std::function<QDateTime()> c) { clock() = std::move(c); }
-
-}  // namespace db
+}  // namespace db::sqlite

@@ -1,9 +1,9 @@
 #pragma once
-// One open company database file. Every schema of the host database lives in this one file, so one
+// One open company database file (the SQLite engine). Every schema of the host database lives in this one file, so one
 // transaction spans them all. Tables are named with their schema ("kelba_fis.classificacao_fiscal"),
 // package functions with schema and package ("kelba.pkg_kelba.get_empresa"); the dialect layer turns
 // the host's Oracle SQL into statements over those names.
-#include "../Exceptions.h"
+#include "../Connection.h"
 #include "LruCache.h"
 
 #include <QDateTime>
@@ -21,11 +21,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace db {
+namespace db::dialect { struct Translation; }
 
-class Statement;
+namespace db::sqlite {
+
 class Connection;
-namespace dialect { struct Translation; }
 
 // A prepared statement lent by a connection: reset, unbound and given back to the connection's
 // cache when the lease ends (or finalized, when it was a private copy or has left the cache).
@@ -45,7 +45,7 @@ struct ReaderReturn {
 };
 using ReaderLease = std::unique_ptr<Connection, ReaderReturn>;
 
-class Connection {
+class Connection final : public db::Connection {
 public:
     struct Options {
         QString vfs;                 // empty: the default file system
@@ -63,9 +63,10 @@ public:
 
     static std::unique_ptr<Connection> open(const QString& path, const Options& options);
     static std::unique_ptr<Connection> open(const QString& path) { return open(path, Options{}); }
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    ~Connection() override;
+
+    QString backend() const override { return QStringLiteral("sqlite"); }
+    QString target() const override { return path_; }
 
     // Installers registered here run on every connection opened afterwards, in registration order.
     static void registerInstaller(const QString& name, Installer installer);
@@ -87,7 +88,7 @@ public:
     // that asked for it rolls back.
     void createSequence(const QString& name, qint64 startWith = 1);
     bool hasSequence(const QString& name) const;
-    qint64 nextValue(const QString& name);
+    qint64 nextValue(const QString& name) override;
 
     // Session state of the server-side packages (company, user, replication mode...).
     // Shared with the connection's readers, so that a list read by one of them sees the session.
@@ -95,27 +96,22 @@ public:
     void setSessionValue(const QString& key, const QVariant& value) { session_->insert(key.toLower(), value); }
 
     // --- transactions ---------------------------------------------------------------------
-    bool inTransaction() const { return inTransaction_; }
-    void startTransaction();   // BEGIN IMMEDIATE: takes the write lock or waits busyTimeoutMs
-    void commit();
-    void rollback();
-    // Long runs that commit row by row may relax durability and must end with durabilityBarrier().
-    void setRelaxedDurability(bool relaxed);
-    void durabilityBarrier();
+    bool inTransaction() const override { return inTransaction_; }
+    void startTransaction() override;   // BEGIN IMMEDIATE: takes the write lock or waits busyTimeoutMs
+    void commit() override;
+    void rollback() override;
+    void setRelaxedDurability(bool relaxed) override;
+    void durabilityBarrier() override;
 
     // --- statements -----------------------------------------------------------------------
     // Translates once per statement text and prepares once per translated text; both caches keep
     // the most recently used texts only.
     // The statement is reset and unbound when the returned object goes away. `numericParams`
     // names (lower case) the parameters that will hold numbers.
-    Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {});
-    // Runs plain engine SQL (schema creation, maintenance). Not translated.
-    void execNative(const QString& sql);
-    // The clock behind SYSDATE. Tests may freeze it.
-    QDateTime now() const;
-    static void setClock(std::function<QDateTime()> clock);
+    Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {}) override;
+    void execNative(const QString& sql) override;
 
-    // Raises EDBEngineError with the engine's message for result code `rc`.
+    // Raises EDBEngineError with the engine's message for result code `rc`, and what it names.
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
 
     // A result read on demand keeps a read transaction open until it is read to the end. It gets a
@@ -133,7 +129,6 @@ public:
 
 private:
     Connection(sqlite3* db, const QString& path, const Options& options);
-    friend class Statement;
     void setUp();
     // Translates against this connection's functions; translation() keeps the result.
     std::unique_ptr<dialect::Translation> translateNow(const QString& oracleSql, const QSet<QString>& numericParams) const;
@@ -165,4 +160,4 @@ private:
     QStringList tableFunctions_;
 };
 
-}  // namespace db
+}  // namespace db::sqlite

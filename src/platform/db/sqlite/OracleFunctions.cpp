@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <cmath>
 
-namespace db::engine {
+namespace db::sqlite {
+
+using namespace engine;
 
 namespace {
 
@@ -199,4 +201,4 @@ void registerOracleFunctions(Connection& c)
     c.createFunction(QStringLiteral("rpad"), -1, [](Connection&, const Args& a) { return pad(a, false); });
 }
 
-}  // namespace db::engine
+}  // namespace db::sqlite

@@ -3,9 +3,7 @@
 // every letter, case-sensitive LIKE, SUBSTR from position 0, TRUNC and TO_DATE over dates, and the
 // concatenation that treats NULL as empty text.
 
-namespace db {
+namespace db::sqlite {
 class Connection;
-namespace engine {
 void registerOracleFunctions(Connection& connection);
-}
-}  // namespace db
+}  // namespace db::sqlite

@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
-namespace db::engine {
+namespace db::sqlite {
+
+using namespace engine;
 
 namespace {
 
@@ -155,4 +157,4 @@ void createTableFunction(Connection& connection, const QString& name, const QStr
     if (rc != SQLITE_OK) connection.fail(rc, QStringLiteral("cannot create table function %1").arg(name));
 }
 
-}  // namespace db::engine
+}  // namespace db::sqlite

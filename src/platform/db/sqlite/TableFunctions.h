@@ -3,7 +3,7 @@
 // columns take the arguments.
 #include "Connection.h"
 
-namespace db::engine {
+namespace db::sqlite {
 void createTableFunction(Connection& connection, const QString& name, const QStringList& columns, int nArgs,
                          Connection::TableFunction fn);
-}
+}  // namespace db::sqlite

@@ -3,11 +3,7 @@
 #include <QDateTime>
 #include <sqlite3.h>
 
-#include <cmath>
-
 namespace db::engine {
-
-QString dateTimeText(const QDateTime& value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 int bindValue(sqlite3_stmt* st, int index, const QVariant& value)
 {
@@ -81,31 +77,6 @@ void setResult(sqlite3_context* ctx, const QVariant& value)
         if (text.isEmpty()) return sqlite3_result_null(ctx);
         return sqlite3_result_text64(ctx, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
-    }
-}
-
-QString numberText(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qlonglong(value));
-    QString text = QString::number(value, 'g', 15);
-    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
-    else if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
-    return text;
-}
-
-QVariant oracleText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return QVariant();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
-    default:
-        return value.toString();
     }
 }
 

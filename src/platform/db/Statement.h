@@ -1,6 +1,7 @@
 #pragma once
-// A translated, prepared statement ready to run with its binds. Obtained from Connection::prepare;
-// it goes back to the connection's cache (reset, binds cleared) when it goes out of scope.
+// A translated, prepared statement ready to run with its binds, and the rows it returns. Obtained
+// from Connection::prepare; each engine supplies the statement's workings and the cursor that
+// reads its rows, while the rows are kept here, the same way for every engine.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -8,15 +9,21 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace db {
-
-class Connection;
 
 // What the engine knows about a result column's type: the declared type of the column it comes
 // from, or, for an expression, the type of its first non-null value.
 enum class ColumnKind { Unknown, Text, Float, Integer, DateTime, Memo, Blob };
+
+// One value as an engine hands it over while a row is read: the bytes stay the engine's until the
+// row has been appended.
+struct CellValue {
+    enum Type { Null, Integer, Float, Text, Blob } type = Null;
+    qint64 integer = 0;
+    double number = 0;
+    const void* data = nullptr;
+    quint32 length = 0;
+};
 
 // The rows of a result, packed: each row is a run of bytes, per column a tag and then the number
 // or the text's length and bytes, so that a row costs what its values take (a list of a million rows
@@ -25,9 +32,17 @@ enum class ColumnKind { Unknown, Text, Float, Integer, DateTime, Memo, Blob };
 // The bytes live in chunks of fixed size that never move while the result grows, and chunks go back
 // to a small process-wide pool when the result goes away, so reopening a large list (a title click,
 // a filter) reuses memory instead of asking the system for fresh pages.
-// A result may be read as it is needed: it then holds its statement until it has been read to the end.
+// A result may be read as it is needed: it then holds the engine's cursor until it has been read to
+// the end.
 struct ResultSet {
     static constexpr size_t kChunkBytes = 2 << 20;   // a huge page
+
+    // An engine's open cursor: reads up to `rows` more rows into `into` (appendRow) and returns how
+    // many came; returns fewer only at the end. The result drops it at the end or on an error.
+    struct Cursor {
+        virtual ~Cursor();
+        virtual int fetch(ResultSet& into, int rows) = 0;
+    };
 
     ResultSet();
     ResultSet(ResultSet&&) noexcept;
@@ -42,15 +57,18 @@ struct ResultSet {
     // QString, dates as QDateTime, blobs as QByteArray, Null as an invalid QVariant.
     QVariant at(int row, int column) const;
 
-    // Reads up to `rows` more rows; returns how many came. Once the statement has no more (or
-    // fails), the result lets go of it and is complete.
+    // Reads up to `rows` more rows; returns how many came. Once the cursor has no more (or fails),
+    // the result lets go of it and is complete.
     int fetch(int rows);
     bool complete() const { return !cursor_; }
     void fetchAll();
 
+    // For the engines: the cursor that feeds this result, and one row of it (a value a column;
+    // text as UTF-8, dates as "yyyy-MM-dd HH:mm:ss").
+    void setCursor(std::unique_ptr<Cursor> cursor) { cursor_ = std::move(cursor); }
+    void appendRow(const CellValue* values, int columnCount);
+
 private:
-    friend class Statement;
-    struct Cursor;
     struct ChunkDeleter {
         bool pooled = true;   // chunks of the standard size go back to the pool
         void operator()(char* chunk) const;
@@ -59,7 +77,6 @@ private:
     static Chunk newChunk(size_t bytes);
     // Room for one row of `bytes` bytes, in the last chunk or a new one.
     char* reserveRow(size_t bytes);
-    void appendRow(sqlite3_stmt* st, int columnCount);
 
     std::unique_ptr<Cursor> cursor_;
     std::vector<const char*> rows_;   // where each row's bytes start
@@ -69,6 +86,17 @@ private:
 
 class Statement {
 public:
+    // An engine's prepared statement.
+    struct Impl {
+        virtual ~Impl();
+        virtual const QStringList& paramNames() const = 0;
+        virtual bool returnsRows() = 0;
+        virtual void bind(const QString& name, const QVariant& value) = 0;
+        virtual ResultSet read(bool onDemand) = 0;
+        virtual int exec() = 0;
+    };
+
+    explicit Statement(std::unique_ptr<Impl> impl);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
@@ -76,26 +104,22 @@ public:
 
     // Names of the statement's bind parameters in order of first appearance, as written
     // (":empresa" gives "empresa", ":1" gives "1", ":OLD_X" gives "OLD_X").
-    const QStringList& paramNames() const;
+    const QStringList& paramNames() const { return impl_->paramNames(); }
     // True when the statement yields rows (a SELECT); blocks and DML do not.
-    bool returnsRows() const;
+    bool returnsRows() const { return impl_->returnsRows(); }
 
     // Binds by name (case-insensitive). An empty text binds NULL, as the host database stores it.
-    void bind(const QString& name, const QVariant& value);
+    void bind(const QString& name, const QVariant& value) { impl_->bind(name, value); }
     // Every parameter must have been bound, or the run fails naming the missing one.
     // query() reads every row now; open() reads none yet: the caller fetches as it needs. Outside
-    // a transaction the rows come from a reader connection with a snapshot of their own; inside one
-    // (where the transaction's own changes must show) they are all read at once, here.
-    ResultSet query();
-    ResultSet open();
+    // a transaction the rows come with a snapshot of their own; inside one (where the transaction's
+    // own changes must show) they are all read at once.
+    ResultSet query() { return impl_->read(false); }
+    ResultSet open() { return impl_->read(true); }
     // Runs DML, a block or DDL; returns the number of rows changed (the last DML's, for a block).
-    int exec();
+    int exec() { return impl_->exec(); }
 
 private:
-    friend class Connection;
-    struct Impl;
-    explicit Statement(std::unique_ptr<Impl> impl);
-    ResultSet read(bool onDemand);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,63 @@
+#pragma once
+// One open connection to a company database, whatever engine keeps it: an SQLite file on this
+// desktop or a PostgreSQL server shared by many. The datasets and the screens see only this.
+// Statements are written in the host's Oracle SQL; each engine translates them for itself.
+#include "Exceptions.h"
+#include "Statement.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class Connection {
+public:
+    virtual ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // "sqlite" or "postgresql".
+    virtual QString backend() const = 0;
+    // What it was opened on: the file, or the server's address without its password.
+    virtual QString target() const = 0;
+
+    // --- transactions ---------------------------------------------------------------------
+    virtual bool inTransaction() const = 0;
+    // Waits for another desktop's locks as long as the engine's timeout allows, then raises
+    // EDBEngineError of kind LockTimeout.
+    virtual void startTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // Long runs that commit row by row may relax durability and must end with durabilityBarrier().
+    virtual void setRelaxedDurability(bool relaxed) = 0;
+    virtual void durabilityBarrier() = 0;
+
+    // --- statements -----------------------------------------------------------------------
+    // Translated and prepared once per text (the engines cache the most recent ones). The statement
+    // is reset and unbound when the returned object goes away. `numericParams` names (lower case)
+    // the parameters that will hold numbers.
+    virtual Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {}) = 0;
+    // Runs the engine's own SQL (schema creation, maintenance). Not translated.
+    virtual void execNative(const QString& sql) = 0;
+    // Sequences: a value once handed out is never handed out again, even when the transaction
+    // that asked for it rolls back, and whichever desktop asks.
+    virtual qint64 nextValue(const QString& sequence) = 0;
+
+    // The clock behind SYSDATE: the desktop's. Tests may freeze it.
+    QDateTime now() const;
+    static void setClock(std::function<QDateTime()> clock);
+
+protected:
+    Connection() = default;
+};
+
+// Opens the database `target` names: a `postgresql://` (or `postgres://`) address is a server,
+// anything else an SQLite file, which must exist.
+std::unique_ptr<Connection> openConnection(const QString& target);
+bool isServerAddress(const QString& target);
+
+}  // namespace db
