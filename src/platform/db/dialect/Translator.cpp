@@ -2,6 +2,7 @@
 
 #include "../Exceptions.h"
 #include "OuterJoins.h"
+#include "Renderer.h"
 #include "Tokenizer.h"
 
 #include <QSet>
@@ -65,8 +66,8 @@ struct Piece {
 class StatementTranslator {
 public:
     StatementTranslator(const std::vector<Token>& tokens, const Catalog& catalog, const QSet<QString>& numericParams,
-                        QStringList& paramNames)
-        : t_(tokens), catalog_(catalog), numericParams_(numericParams), paramNames_(paramNames) {}
+                        QStringList& paramNames, const Renderer& renderer)
+        : t_(tokens), catalog_(catalog), numericParams_(numericParams), paramNames_(paramNames), r_(renderer) {}
 
     SqlStep run(int begin, int end)
     {
@@ -83,6 +84,7 @@ public:
         if (first < end && t_[size_t(first)].isWord("UPDATE")) aliasedUpdate(first, end);
         step.sql = level(begin, end, true);
         step.binds = std::move(binds_);
+        step.takesSequenceValues = takesSequenceValues_;
         return step;
     }
 
@@ -112,13 +114,13 @@ private:
         if (source.kind == BindSource::Param) {
             for (size_t i = 0; i < binds_.size(); ++i)
                 if (binds_[i].kind == BindSource::Param && binds_[i].name.compare(source.name, Qt::CaseInsensitive) == 0)
-                    return QStringLiteral("?%1").arg(i + 1);
+                    return r_.bind(int(i) + 1);
             bool known = false;
             for (const QString& p : paramNames_) known = known || p.compare(source.name, Qt::CaseInsensitive) == 0;
             if (!known) paramNames_.append(source.name);
         }
         binds_.push_back(std::move(source));
-        return QStringLiteral("?%1").arg(binds_.size());
+        return r_.bind(int(binds_.size()));
     }
 
     // UPDATE table alias SET alias.col = ...: SQLite wants "AS alias" and bare column names on the
@@ -168,7 +170,7 @@ private:
         };
         const QString role = bind({BindSource::Literal, {}, unquote(words[2])});
         const QString password = bind({BindSource::Literal, {}, unquote(words[5])});
-        return QStringLiteral("SELECT \"sys.set_role\"(%1, %2)").arg(role, password);
+        return r_.setRole(role, password);
     }
 
     // Translates the tokens [begin, end) of one parenthesis level.
@@ -331,7 +333,10 @@ private:
         const bool call = next < end && t_[size_t(next)].type == TokenType::LParen;
 
         if (parts.size() >= 2 && parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0) {
-            pieces.push_back({Piece::Atom, bind({BindSource::NextValue, parts.mid(0, parts.size() - 1).join('.').toLower(), {}})});
+            const QString sequence = parts.mid(0, parts.size() - 1).join('.').toLower();
+            takesSequenceValues_ = true;
+            pieces.push_back({Piece::Atom, r_.bindsSequenceValues() ? bind({BindSource::NextValue, sequence, {}})
+                                                                   : r_.nextValue(sequence)});
             return after;
         }
         if (parts.size() >= 2 && !quoted && isSchema(parts.first().toLower())) {
@@ -341,7 +346,7 @@ private:
             if (parts.size() >= 3 || (call && catalog_.isFunction(flat))) {
                 if (!catalog_.isFunction(flat))
                     error(QStringLiteral("unknown package function %1").arg(parts.join('.')));
-                QString text = QLatin1Char('"') + flat + QLatin1Char('"');
+                QString text = r_.routine(flat);
                 if (call) {
                     const int close = matchingParen(next, end);
                     text += QLatin1Char('(') + level(next + 1, close) + QLatin1Char(')');
@@ -352,12 +357,15 @@ private:
                 pieces.push_back({Piece::Atom, text});
                 return after;
             }
-            pieces.push_back({Piece::Atom, QLatin1Char('"') + flat + QLatin1Char('"')});
+            pieces.push_back({Piece::Atom, r_.table(flat)});
             return after;
         }
-        // Anything else (a column, an alias, a built-in function) passes as written.
+        // Anything else (a column, an alias, a built-in function) passes as written, but for the
+        // functions whose Oracle behaviour the engine provides under a name of its own.
         QString text;
-        for (int k = i; k < after; ++k) text += t_[size_t(k)].text;
+        if (call && after == i + 1 && tok.type == TokenType::Word) text = r_.function(tok.text);
+        else
+            for (int k = i; k < after; ++k) text += t_[size_t(k)].text;
         if (call) {
             const int close = matchingParen(next, end);
             refuseOuterJoinMarker(next, close);
@@ -380,7 +388,7 @@ private:
         const int argsOpen = nextSignificant(after, close);
         if (parts.isEmpty() || !catalog_.isTableFunction(flat))
             error(QStringLiteral("unknown table function %1").arg(parts.join('.')));
-        QString text = QLatin1Char('"') + flat + QLatin1Char('"');
+        QString text = r_.routine(flat);
         if (argsOpen < close && t_[size_t(argsOpen)].type == TokenType::LParen) {
             const int argsClose = matchingParen(argsOpen, close);
             text += QLatin1Char('(') + level(argsOpen + 1, argsClose) + QLatin1Char(')');
@@ -398,7 +406,7 @@ private:
         QString text = QStringLiteral("CASE");
         int k = 1;
         for (; k + 1 < args.size(); k += 2)
-            text += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(args[0], args[k], args[k + 1]);
+            text += QStringLiteral(" WHEN %1 THEN %2").arg(r_.sameOrBothNull(args[0], args[k]), args[k + 1]);
         if (k < args.size()) text += QStringLiteral(" ELSE ") + args[k];
         text += QStringLiteral(" END");
         pieces.push_back({Piece::Atom, text});
@@ -475,7 +483,7 @@ private:
 
     // Oracle gives ||, + and - one precedence (left to right) and * and / a higher one; SQLite binds
     // || tighter than everything. A chain with || is rewritten into explicit calls and parentheses.
-    static void foldConcatenations(std::vector<Piece>& pieces)
+    void foldConcatenations(std::vector<Piece>& pieces) const
     {
         bool any = false;
         for (const Piece& p : pieces) any = any || (p.kind == Piece::Op && p.text == QLatin1String("||"));
@@ -542,7 +550,7 @@ private:
             QString acc = terms[0];
             for (int a = 0; a < termOps.size(); ++a) {
                 if (termOps[a] == QLatin1String("||"))
-                    acc = QStringLiteral("ora_concat(%1, %2)").arg(acc, terms[a + 1]);
+                    acc = r_.concat(acc, terms[a + 1]);
                 else
                     acc = QStringLiteral("(%1 %2 %3)").arg(acc, termOps[a], terms[a + 1]);
             }
@@ -560,13 +568,15 @@ private:
     std::set<int> skip_;                 // tokens left out of the translation
     std::map<int, QString> prefix_;      // text put before a token
     int caseDepth_ = 0;
+    const Renderer& r_;
+    bool takesSequenceValues_ = false;
 };
 
 class BlockParser {
 public:
     BlockParser(const std::vector<Token>& tokens, const Catalog& catalog, const QSet<QString>& numericParams,
-                QStringList& paramNames)
-        : t_(tokens), catalog_(catalog), numericParams_(numericParams), paramNames_(paramNames) {}
+                QStringList& paramNames, const Renderer& renderer)
+        : t_(tokens), catalog_(catalog), numericParams_(numericParams), paramNames_(paramNames), r_(renderer) {}
 
     // Parses statements from i until one of the stop words (END, ELSE, ELSIF) at this level.
     std::vector<BlockStep> statements(int& i, int end)
@@ -609,7 +619,7 @@ private:
         BlockStep step;
         if (head.isWord("COMMIT")) { step.kind = BlockStep::Commit; return step; }
         if (head.isWord("ROLLBACK")) { step.kind = BlockStep::Rollback; return step; }
-        StatementTranslator tr(t_, catalog_, numericParams_, paramNames_);
+        StatementTranslator tr(t_, catalog_, numericParams_, paramNames_, r_);
         static const char* dml[] = {"INSERT", "UPDATE", "DELETE", "SELECT", "MERGE", "SET", "NULL"};
         bool isDml = false;
         for (const char* w : dml) isDml = isDml || head.isWord(w);
@@ -639,7 +649,7 @@ private:
             args = inner.sql;
             step.sql.binds = inner.binds;
         }
-        step.sql.sql = QStringLiteral("SELECT \"%1\"(%2)").arg(name, args);
+        step.sql.sql = QStringLiteral("SELECT %1(%2)").arg(r_.routine(name), args);
         return step;
     }
 
@@ -651,7 +661,7 @@ private:
         int thenAt = i + 1;
         while (thenAt < end && !t_[size_t(thenAt)].isWord("THEN")) ++thenAt;
         if (thenAt >= end) error(QStringLiteral("IF without THEN"));
-        StatementTranslator tr(t_, catalog_, numericParams_, paramNames_);
+        StatementTranslator tr(t_, catalog_, numericParams_, paramNames_, r_);
         const SqlStep condition = tr.run(i + 1, thenAt);
         step.sql.sql = QStringLiteral("SELECT CASE WHEN ") + condition.sql.trimmed() + QStringLiteral(" THEN 1 ELSE 0 END");
         step.sql.binds = condition.binds;
@@ -678,6 +688,7 @@ private:
     const Catalog& catalog_;
     const QSet<QString>& numericParams_;
     QStringList& paramNames_;
+    const Renderer& r_;
     int ifDepth_ = 0;
 };
 
@@ -710,7 +721,8 @@ void refuseNativeBindMarkers(const std::vector<Token>& tokens)
 
 bool isSchema(const QString& name) { return schemas().contains(name.toLower()); }
 
-Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams)
+Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams,
+                      const Renderer& renderer)
 {
     std::vector<Token> tokens = tokenize(oracleSql);
     blankLineComments(tokens);
@@ -724,7 +736,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog, const QS
 
     if (tokens[size_t(first)].isWord("BEGIN")) {
         result.isBlock = true;
-        BlockParser parser(tokens, catalog, numericParams, result.paramNames);
+        BlockParser parser(tokens, catalog, numericParams, result.paramNames, renderer);
         int i = first + 1;
         result.steps = parser.statements(i, end);
         if (i >= end || !tokens[size_t(i)].isWord("END")) error(QStringLiteral("the block has no END"));
@@ -752,7 +764,7 @@ Translation translate(const QString& oracleSql, const Catalog& catalog, const QS
             break;
         }
     }
-    StatementTranslator tr(tokens, catalog, numericParams, result.paramNames);
+    StatementTranslator tr(tokens, catalog, numericParams, result.paramNames, renderer);
     BlockStep step;
     step.sql = tr.run(first, stop);
     result.steps.push_back(std::move(step));

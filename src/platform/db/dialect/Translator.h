@@ -1,6 +1,9 @@
 #pragma once
-// Turns a statement of the host's Oracle SQL into SQLite statements. Works on tokens, never on raw
-// text. An anonymous block BEGIN ... END; becomes a list of steps that the engine runs one by one.
+// Turns a statement of the host's Oracle SQL into an engine's statements. Works on tokens, never on
+// raw text: it finds the host's constructs and has the engine's Renderer write them. An anonymous
+// block BEGIN ... END; becomes a list of steps that the engine runs one by one.
+#include "Renderer.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,7 +23,8 @@ struct BindSource {
 
 struct SqlStep {
     QString sql;
-    std::vector<BindSource> binds;   // binds[i] fills ?(i+1)
+    std::vector<BindSource> binds;   // binds[i] fills the (i+1)-th positional bind
+    bool takesSequenceValues = false;   // writes, even when it is a SELECT
 };
 
 struct BlockStep {
@@ -42,7 +46,7 @@ struct Catalog {
     std::function<bool(const QString&)> isTableFunction;
 };
 
-// Schemas whose qualified names become the engine's flat names ("kelba_fis.classificacao_fiscal").
+// The host database's schemas: a name they qualify is one of the host's tables or routines.
 bool isSchema(const QString& name);
 
 // Raises EDatabaseError for a second statement after ';', an unknown package function, an
@@ -50,6 +54,7 @@ bool isSchema(const QString& name);
 // and other constructs it cannot translate. Line comments are dropped; ORDER BY sorts NULLs as
 // the host database does. `numericParams` names (in lower
 // case) the parameters whose values are numbers: compared with a text they compare as numbers.
-Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams = {});
+Translation translate(const QString& oracleSql, const Catalog& catalog, const QSet<QString>& numericParams = {},
+                      const Renderer& renderer = sqliteRenderer());
 
 }  // namespace db::dialect

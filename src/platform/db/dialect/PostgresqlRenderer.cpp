@@ -1,0 +1,52 @@
+// PostgreSQL: the host's schemas are real schemas; a package routine s.pkg.fn is the function
+// s.pkg__fn; where PostgreSQL's own function differs from Oracle's, the one in schema erp_oracle
+// (installed by the engine) is called.
+#include "Renderer.h"
+
+#include <QSet>
+
+namespace db::dialect {
+
+namespace {
+
+class PostgresqlRenderer final : public Renderer {
+public:
+    QString bind(int n) const override { return QStringLiteral("$%1").arg(n); }
+    bool bindsSequenceValues() const override { return false; }
+    QString nextValue(const QString& sequence) const override { return QStringLiteral("nextval('%1')").arg(sequence); }
+    QString table(const QString& qualified) const override { return qualified; }
+    QString routine(const QString& qualified) const override
+    {
+        const QStringList parts = qualified.split(QLatin1Char('.'));
+        if (parts.size() < 3) return qualified;
+        return parts[0] + QLatin1Char('.') + parts.mid(1).join(QStringLiteral("__"));
+    }
+    QString setRole(const QString& role, const QString& password) const override
+    {
+        return QStringLiteral("select kelba.set_role(%1, %2)").arg(role, password);
+    }
+    QString concat(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("erp_oracle.ora_concat(%1, %2)").arg(a, b);
+    }
+    QString sameOrBothNull(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("(%1) IS NOT DISTINCT FROM (%2)").arg(a, b);
+    }
+    QString function(const QString& name) const override
+    {
+        static const QSet<QString> oracle{"substr", "trunc", "to_date", "to_char", "to_number", "lpad", "rpad",
+                                          "add_months", "last_day"};
+        return oracle.contains(name.toLower()) ? QStringLiteral("erp_oracle.") + name.toLower() : name;
+    }
+};
+
+}  // namespace
+
+const Renderer& postgresqlRenderer()
+{
+    static const PostgresqlRenderer r;
+    return r;
+}
+
+}  // namespace db::dialect

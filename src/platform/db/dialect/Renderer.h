@@ -1,0 +1,36 @@
+#pragma once
+// How one engine writes the host's constructs that the translator has found. The translator decides
+// what a statement means once; a renderer only spells it for its engine.
+#include <QString>
+#include <QStringList>
+
+namespace db::dialect {
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // The n-th positional bind (1-based).
+    virtual QString bind(int n) const = 0;
+    // True when sequence values are taken by the engine before the statement runs and bound;
+    // false when the statement takes them itself (nextValue()).
+    virtual bool bindsSequenceValues() const = 0;
+    virtual QString nextValue(const QString& sequence) const = 0;
+    // A table or view "schema.name" (lower case).
+    virtual QString table(const QString& qualified) const = 0;
+    // A routine "schema.package.name" or "schema.name" (lower case), without its arguments.
+    virtual QString routine(const QString& qualified) const = 0;
+    // SET ROLE with the role and the password as binds.
+    virtual QString setRole(const QString& roleBind, const QString& passwordBind) const = 0;
+    // a || b, NULL counting as empty text and an empty result being NULL.
+    virtual QString concat(const QString& a, const QString& b) const = 0;
+    // The condition of one DECODE branch: equal, or both NULL.
+    virtual QString sameOrBothNull(const QString& a, const QString& b) const = 0;
+    // A built-in function called by its Oracle name: the engine's name for Oracle's behaviour.
+    virtual QString function(const QString& name) const = 0;
+};
+
+const Renderer& sqliteRenderer();
+const Renderer& postgresqlRenderer();
+
+}  // namespace db::dialect
