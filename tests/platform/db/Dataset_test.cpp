@@ -13,10 +13,10 @@ class Dataset : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.connection->execNative("CREATE TABLE \"kelba_fis.item\"(id NUMBER PRIMARY KEY, nome VARCHAR2(40) NOT NULL,"
+        t.seed("CREATE TABLE \"kelba_fis.item\"(id NUMBER PRIMARY KEY, nome VARCHAR2(40) NOT NULL,"
                                  " aliquota NUMBER, inicio DATE)");
-        t.connection->execNative("INSERT INTO \"kelba_fis.item\" VALUES (1, 'um', 1.5, '2024-01-01 00:00:00'), (2, 'dois', 2, NULL)");
-        t.connection->createSequence("kelba_fis.sq_item", 10);
+        t.seed("INSERT INTO \"kelba_fis.item\" VALUES (1, 'um', 1.5, '2024-01-01 00:00:00'), (2, 'dois', 2, NULL)");
+        t.createSequence("kelba_fis.sq_item", 10);
         upd.ModifySQL.SetText("update kelba_fis.item set id = :id, nome = :nome, aliquota = :aliquota, inicio = :inicio"
                               " where id = :OLD_ID");
         upd.InsertSQL.SetText("insert into kelba_fis.item (id, nome, aliquota, inicio) values (:id, :nome, :aliquota, :inicio)");
@@ -187,7 +187,7 @@ TEST_F(Dataset, EveryPendingChangeIsWrittenWhicheverRecordIsCurrent)
     q.First();
     save();
     EXPECT_FALSE(q.UpdatesPending());
-    EXPECT_EQ(t.scalar("select count(*) || ':' || nome || ':' || aliquota from kelba_fis.item where id = 2"), "1:DOIS:8");
+    EXPECT_EQ(t.scalar("select count(*) || ':' || max(nome) || ':' || max(aliquota) from kelba_fis.item where id = 2"), "1:DOIS:8");
     EXPECT_EQ(t.scalar("select count(*) from kelba_fis.item"), "2");
 
     // Saved one record at a time, as the screens do.
@@ -226,7 +226,7 @@ TEST_F(Dataset, RollbackLeavesTheCacheIntactAndTheRowEditable)
 
 TEST_F(Dataset, AModifyThatChangesNoRowFails)
 {
-    t.connection->execNative("DELETE FROM \"kelba_fis.item\" WHERE id = 1");   // removed by another user
+    t.seed("DELETE FROM \"kelba_fis.item\" WHERE id = 1");   // removed by another user
     q.Edit();
     q.FieldByName("nome").SetAsString("UM");
     q.Post();
@@ -265,7 +265,7 @@ TEST_F(Dataset, SequenceValuesNeverRepeatAfterARollback)
     EXPECT_EQ(t.scalar("select kelba_fis.sq_item.nextval from dual"), "13");
 
     // Also across connections: a second desktop continues after the values taken.
-    auto second = db::sqlite::Connection::open(t.path);
+    auto second = t.open();
     EXPECT_EQ(second->nextValue("KELBA_FIS.SQ_ITEM"), 14);
 }
 

@@ -18,8 +18,8 @@ class Fetch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.connection->execNative("CREATE TABLE \"kelba_fis.item\"(id NUMBER PRIMARY KEY, nome VARCHAR2(40) NOT NULL)");
-        t.connection->execNative("INSERT INTO \"kelba_fis.item\" WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+        t.seed("CREATE TABLE \"kelba_fis.item\"(id NUMBER PRIMARY KEY, nome VARCHAR2(40) NOT NULL)");
+        t.seed("INSERT INTO \"kelba_fis.item\" WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
                                  " WHERE i < 20000) SELECT i, 'item ' || i FROM n");
         upd.InsertSQL.SetText("insert into kelba_fis.item (id, nome) values (:id, :nome)");
         upd.ModifySQL.SetText("update kelba_fis.item set nome = :nome where id = :OLD_ID");
@@ -116,7 +116,7 @@ TEST_F(Fetch, ASaveThatFailsAndRollsBackWhileHalfReadThenReadingOnToTheEnd)
 TEST_F(Fetch, InsideATransactionAResultIsReadWholeAndSeesTheTransactionsOwnChanges)
 {
     t.database.StartTransaction();
-    t.connection->execNative("INSERT INTO \"kelba_fis.item\" VALUES (0, 'zero')");
+    t.seed("INSERT INTO \"kelba_fis.item\" VALUES (0, 'zero')");
     db::TQuery inside;
     inside.SQL().Add("select id from kelba_fis.item order by id");
     inside.Open();
@@ -129,17 +129,20 @@ TEST_F(Fetch, InsideATransactionAResultIsReadWholeAndSeesTheTransactionsOwnChang
 
 TEST_F(Fetch, AnotherDesktopWritesAndSeesItsWritesWhileTheResultIsHalfRead)
 {
-    db::sqlite::Connection::Options impatient;
-    impatient.busyTimeoutMs = 0;   // would fail at once if anything of ours held the write lock
-    auto other = db::sqlite::Connection::open(t.path, impatient);
+    std::unique_ptr<db::Connection> other = t.open();
+    if (t.sqlite()) {
+        db::sqlite::Connection::Options impatient;
+        impatient.busyTimeoutMs = 0;   // would fail at once if anything of ours held the write lock
+        other = db::sqlite::Connection::open(t.path, impatient);
+    }
     other->startTransaction();
-    other->execNative("DELETE FROM \"kelba_fis.item\" WHERE id > 10000");
+    other->prepare("delete kelba_fis.item where id > 10000").exec();
     other->commit();
 
     // This desktop's other reads see the committed change at once, and its own saves go through.
     EXPECT_EQ(count(), 10000);
     t.database.StartTransaction();
-    t.connection->execNative("UPDATE \"kelba_fis.item\" SET nome = 'mudou' WHERE id = 1");
+    t.seed("UPDATE \"kelba_fis.item\" SET nome = 'mudou' WHERE id = 1");
     t.database.Commit();
     EXPECT_FALSE(q.AllFetched());
     // The half-read result goes on reading the table as it was when it opened.
@@ -152,7 +155,7 @@ TEST_F(Fetch, TheEndOfARelaxedRunDoesNotWaitForAResultBeingRead)
     t.connection->setRelaxedDurability(true);
     for (int i = 1; i <= 3; ++i) {
         t.database.StartTransaction();
-        t.connection->execNative(QStringLiteral("UPDATE \"kelba_fis.item\" SET nome = 'lote' WHERE id = %1").arg(i));
+        t.seed(QStringLiteral("UPDATE \"kelba_fis.item\" SET nome = 'lote' WHERE id = %1").arg(i));
         t.database.Commit();
     }
     QElapsedTimer clock;

@@ -12,12 +12,12 @@ class Semantics : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.connection->execNative("CREATE TABLE \"kelba.pessoa\"(codigo NUMBER PRIMARY KEY, nome VARCHAR2(60), cst VARCHAR2(2),"
+        t.seed("CREATE TABLE \"kelba.pessoa\"(codigo NUMBER PRIMARY KEY, nome VARCHAR2(60), cst VARCHAR2(2),"
                                  " nascimento DATE, valor NUMBER)");
-        t.connection->execNative("INSERT INTO \"kelba.pessoa\" VALUES (1, 'AÇÃO FISCAL', '01', '2024-02-29 13:45:00', 12),"
+        t.seed("INSERT INTO \"kelba.pessoa\" VALUES (1, 'AÇÃO FISCAL', '01', '2024-02-29 13:45:00', 12),"
                                  " (2, 'ação fiscal', '10', NULL, 0.5), (3, 'Outra', NULL, NULL, NULL)");
-        t.connection->execNative("CREATE TABLE \"kelba.codigo\"(cst VARCHAR2(2), nome VARCHAR2(20))");
-        t.connection->execNative("INSERT INTO \"kelba.codigo\" VALUES ('01', 'Um')");
+        t.seed("CREATE TABLE \"kelba.codigo\"(cst VARCHAR2(2), nome VARCHAR2(20))");
+        t.seed("INSERT INTO \"kelba.codigo\" VALUES ('01', 'Um')");
     }
     TestDatabase t;
 };
@@ -111,10 +111,15 @@ TEST_F(Semantics, QuotedAliasMustNameSomething)
 
 TEST_F(Semantics, BlocksRunStatementByStatement)
 {
-    t.connection->createFunction("kelba.pkg_teste.marca", 1, [](db::sqlite::Connection& c, const QVariantList& a) {
-        c.setSessionValue("marca", a[0]);
-        return QVariant();
-    });
+    if (auto* file = t.sqlite()) {
+        file->createFunction("kelba.pkg_teste.marca", 1, [](db::sqlite::Connection& c, const QVariantList& a) {
+            c.setSessionValue("marca", a[0]);
+            return QVariant();
+        });
+    } else {
+        t.seed("CREATE FUNCTION kelba.pkg_teste__marca(valor text) RETURNS void LANGUAGE sql"
+               " AS $$ SELECT set_config('kelba.marca', valor, false) $$");
+    }
     db::TQuery q;
     q.SQL().Add("BEGIN");
     q.SQL().Add("  KELBA.PKG_TESTE.MARCA(:valor);");
@@ -123,7 +128,7 @@ TEST_F(Semantics, BlocksRunStatementByStatement)
     q.ParamByName("valor").SetAsString("x");
     q.ParamByName("apagar").SetAsFloat(3);
     q.ExecSQL();
-    EXPECT_EQ(t.connection->sessionValue("marca").toString(), "x");
+    EXPECT_EQ(t.sqlite() ? t.sqlite()->sessionValue("marca").toString() : t.scalar("select current_setting('kelba.marca') from dual"), "x");
     EXPECT_EQ(t.scalar("select count(*) from kelba.pessoa"), "2");
 
     q.ParamByName("apagar").Clear();
@@ -133,11 +138,16 @@ TEST_F(Semantics, BlocksRunStatementByStatement)
 
 TEST_F(Semantics, TableFunctionsTakeTheirArguments)
 {
-    t.connection->createTableFunction("kelba.pkg_teste.linhas", {"n", "texto"}, 2, [](db::Connection&, const QVariantList& a) {
-        std::vector<QVariantList> rows;
-        for (int i = 1; i <= a[0].toInt(); ++i) rows.push_back({i, a[1].toString() + QString::number(i)});
-        return rows;
-    });
+    if (auto* file = t.sqlite()) {
+        file->createTableFunction("kelba.pkg_teste.linhas", {"n", "texto"}, 2, [](db::sqlite::Connection&, const QVariantList& a) {
+            std::vector<QVariantList> rows;
+            for (int i = 1; i <= a[0].toInt(); ++i) rows.push_back({i, a[1].toString() + QString::number(i)});
+            return rows;
+        });
+    } else {
+        t.seed("CREATE FUNCTION kelba.pkg_teste__linhas(quantos numeric, prefixo text) RETURNS TABLE(n int, texto text)"
+               " LANGUAGE sql AS $$ SELECT i, prefixo || i FROM generate_series(1, quantos::int) i $$");
+    }
     db::TQuery q;
     q.SQL().Add("select c.* from table(kelba.pkg_teste.linhas(:quantos, 'L')) c order by c.n desc");
     q.ParamByName("quantos").SetAsInteger(3);
@@ -152,14 +162,16 @@ TEST_F(Semantics, BadInputGetsAClearError)
         const char* sql;
         const char* param;
         const char* message;
+        const char* serverMessage = nullptr;   // where the server words it otherwise
     } cases[] = {
-        {"select kelba.sq_nada.nextval from dual", nullptr, "sequence kelba.sq_nada does not exist"},
+        {"select kelba.sq_nada.nextval from dual", nullptr, "sequence kelba.sq_nada does not exist",
+         "relation \"kelba.sq_nada\" does not exist"},
         {"select kelba.pkg_nada.fn from dual", nullptr, "unknown package function kelba.pkg_nada.fn"},
         {"select 'aberto from dual", nullptr, "never closed"},
         {"select * from kelba.pessoa where codigo = :codigo", nullptr, "no value for parameter 'codigo'"},
         {"select * from kelba.pessoa where codigo = :codigo", "cod", "Parameter 'cod' not found"},
         {"select * from kelba.pessoa; delete kelba.pessoa", nullptr, "only one statement"},
-        {"select * from kelba.nada", nullptr, "no such table: kelba.nada"},
+        {"select * from kelba.nada", nullptr, "no such table: kelba.nada", "relation \"kelba.nada\" does not exist"},
     };
     for (const auto& c : cases) {
         db::TQuery q;
@@ -169,7 +181,8 @@ TEST_F(Semantics, BadInputGetsAClearError)
             q.Open();
             ADD_FAILURE() << "accepted: " << c.sql;
         } catch (const db::EDatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(c.message)) << c.sql << " -> " << e.message().toStdString();
+            const char* expected = TestDatabase::onServer() && c.serverMessage ? c.serverMessage : c.message;
+            EXPECT_TRUE(e.message().contains(expected)) << c.sql << " -> " << e.message().toStdString();
         }
     }
     EXPECT_EQ(t.scalar("select count(*) from kelba.pessoa"), "3");

@@ -1,20 +1,74 @@
 #pragma once
-// A fresh company database file in a temporary folder, with a TDatabase "Data_Base" attached to it.
+// A fresh company database with a TDatabase "Data_Base" attached to it: a file in a temporary
+// folder, or, when ERP_TEST_BACKEND=postgresql, a database of its own on the server that
+// ERP_TEST_PG_URI names, dropped at the end (also when the test fails).
+#include "db/Connection.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
 struct TestDatabase {
+    static bool onServer() { return qgetenv("ERP_TEST_BACKEND") == "postgresql"; }
+
     QTemporaryDir dir;
-    QString path = dir.filePath("empresa.db");
-    std::unique_ptr<db::sqlite::Connection> connection = db::sqlite::Connection::open(path);
+    QString path = onServer() ? freshServerDatabase() : dir.filePath("empresa.db");
+    std::unique_ptr<db::Connection> connection = open();
     db::TDatabase database;
 
-    TestDatabase() { database.SetHandle(connection.get()); }
+    TestDatabase()
+    {
+        database.SetHandle(connection.get());
+        if (onServer())
+            for (const char* schema : {"kelba", "kelba_fis", "kelba_mat", "kelba_ven", "kelba_fin"})
+                connection->execNative(QStringLiteral("CREATE SCHEMA %1").arg(QLatin1String(schema)));
+    }
+
+    ~TestDatabase()
+    {
+        if (!onServer()) return;
+        database.SetHandle(nullptr);
+        connection.reset();
+        db::openConnection(adminAddress())->execNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(QUrl(path).path().mid(1)));
+    }
+
+    // Another desktop on the same database.
+    std::unique_ptr<db::Connection> open() const
+    {
+        if (onServer()) return db::openConnection(path);
+        return db::sqlite::Connection::open(path);
+    }
+
+    // The embedded engine's own connection, for what only it has; null on the server.
+    db::sqlite::Connection* sqlite() const { return dynamic_cast<db::sqlite::Connection*>(connection.get()); }
+
+    // Runs seed SQL written in the embedded engine's form ("kelba_fis.item" quoted as one name,
+    // Oracle's type names) on either engine.
+    void seed(const QString& sql) const
+    {
+        if (!onServer()) {
+            connection->execNative(sql);
+            return;
+        }
+        QString server = sql;
+        server.replace(QRegularExpression(QStringLiteral("\"(kelba\\w*)\\.(\\w+)\"")), QStringLiteral("\\1.\\2"));
+        server.replace(QRegularExpression(QStringLiteral("\\bNUMBER\\b")), QStringLiteral("numeric"));
+        server.replace(QRegularExpression(QStringLiteral("\\bVARCHAR2\\b")), QStringLiteral("varchar"));
+        server.replace(QRegularExpression(QStringLiteral("\\bDATE\\b")), QStringLiteral("timestamp"));
+        connection->execNative(server);
+    }
+
+    void createSequence(const QString& name, qint64 startWith = 1) const
+    {
+        if (auto* file = sqlite()) file->createSequence(name, startWith);
+        else connection->execNative(QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(name).arg(startWith));
+    }
 
     // An editor's save: the cached changes applied inside a transaction, rolled back when one
     // fails (the cache keeps them to be applied again), cleared once committed.
@@ -38,5 +92,17 @@ struct TestDatabase {
         q.SQL().Add(sql);
         q.Open();
         return q.IsEmpty() ? QStringLiteral("<no row>") : q.Fields(0).IsNull() ? QStringLiteral("<null>") : q.Fields(0).AsString();
+    }
+
+private:
+    static QString adminAddress() { return QString::fromUtf8(qgetenv("ERP_TEST_PG_URI")); }
+
+    static QString freshServerDatabase()
+    {
+        const QString name = QStringLiteral("erp_test_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        db::openConnection(adminAddress())->execNative(QStringLiteral("CREATE DATABASE %1").arg(name));
+        QUrl url(adminAddress());
+        url.setPath(QLatin1Char('/') + name);
+        return url.toString();
     }
 };

@@ -1,0 +1,350 @@
+#include "Connection.h"
+
+#include "../dialect/Translator.h"
+#include "ErrorDetail.h"
+#include "SupportSchema.h"
+#include "Values.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace db::postgresql {
+
+namespace {
+
+constexpr const char* kHostSchemas = "'kelba', 'kelba_fis', 'kelba_mat', 'kelba_ven', 'kelba_fin'";
+
+// What libpq reads from the address, by keyword.
+QHash<QString, QString> addressParts(const QByteArray& address)
+{
+    QHash<QString, QString> parts;
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.constData(), &error);
+    PQfreemem(error);
+    if (!options) return parts;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val) parts.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    return parts;
+}
+
+// The address as it may be shown: without its password.
+QString shownAddress(const QHash<QString, QString>& parts)
+{
+    QString shown = QStringLiteral("postgresql://");
+    if (parts.contains(QStringLiteral("user"))) shown += parts.value(QStringLiteral("user")) + QLatin1Char('@');
+    shown += parts.value(QStringLiteral("host"), parts.value(QStringLiteral("hostaddr")));
+    if (parts.contains(QStringLiteral("port"))) shown += QLatin1Char(':') + parts.value(QStringLiteral("port"));
+    return shown + QLatin1Char('/') + parts.value(QStringLiteral("dbname"));
+}
+
+bool succeeded(const pg_result* r)
+{
+    const ExecStatusType status = PQresultStatus(r);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+void ResultFree::operator()(pg_result* r) const { PQclear(r); }
+
+std::unique_ptr<Connection> Connection::open(const QString& address)
+{
+    const QByteArray uri = address.toUtf8();
+    const QHash<QString, QString> parts = addressParts(uri);
+    const QString shown = shownAddress(parts);
+    PGconn* conn = PQconnectdb(uri.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const QString password = parts.value(QStringLiteral("password"));
+        if (!password.isEmpty()) message.replace(password, QStringLiteral("***"));
+        PQfinish(conn);
+        throw EDBEngineError(QStringLiteral("ORA-12541: cannot connect to %1\n%2").arg(shown, message), 0,
+                             {ErrorKind::ConnectionLost, {}, {}, {}});
+    }
+    std::unique_ptr<Connection> c(new Connection(conn, uri, shown));
+    c->setUp();
+    return c;
+}
+
+Connection::Connection(pg_conn* conn, QByteArray address, QString target)
+    : conn_(conn), address_(std::move(address)), target_(std::move(target)) {}
+
+Connection::~Connection() { PQfinish(conn_); }
+
+void Connection::setUp()
+{
+    // The host schemas are always written with their schema; Oracle's behaviour comes first.
+    QByteArray settings = "SET search_path = erp_oracle, pg_catalog, public; SET DateStyle = ISO; SET client_encoding = 'UTF8'";
+    const QString options = addressParts(address_).value(QStringLiteral("options"));
+    if (!options.contains(QLatin1String("lock_timeout"))) settings += "; SET lock_timeout = '5s'";
+    runSimple(settings);
+    ensureSupportSchema(*this);
+    const Result timeout = runSimple("SELECT extract(epoch FROM current_setting('lock_timeout')::interval) * 1000");
+    lockTimeoutMs_ = int(std::lround(QByteArray(PQgetvalue(timeout.get(), 0, 0)).toDouble()));
+}
+
+void Connection::checkAlive() const
+{
+    if (lost_) throw engineError(nullptr, {}, true, lockTimeoutMs_);
+}
+
+void Connection::fail(const pg_result* result)
+{
+    const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+    if (lost) lost_ = true;
+    throw engineError(result, QString::fromUtf8(PQerrorMessage(conn_)), lost, lockTimeoutMs_);
+}
+
+Result Connection::runSimple(const QByteArray& sql)
+{
+    checkAlive();
+    Result r(PQexec(conn_, sql.constData()));
+    if (!succeeded(r.get())) fail(r.get());
+    return r;
+}
+
+void Connection::execNative(const QString& sql) { runSimple(sql.toUtf8()); }
+
+template <typename Work>
+Result Connection::guarded(Work work)
+{
+    checkAlive();
+    if (!inTransaction_) return work();
+    runSimple("SAVEPOINT erp_statement");
+    try {
+        Result r = work();
+        runSimple("RELEASE SAVEPOINT erp_statement");
+        return r;
+    } catch (...) {
+        if (!lost_) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT erp_statement; RELEASE SAVEPOINT erp_statement"));
+        throw;
+    }
+}
+
+QByteArray Connection::preparedName(const QString& sql, std::vector<unsigned>& types)
+{
+    QString key = sql;
+    for (unsigned type : types) key += QChar(0) + QString::number(type);
+    if (const QByteArray* name = prepared_.find(key)) return *name;
+    const QByteArray name = "erp_" + QByteArray::number(++preparedCount_);
+    const QByteArray text = sql.toUtf8();
+    Result r(PQprepare(conn_, name.constData(), text.constData(), int(types.size()),
+                       reinterpret_cast<const Oid*>(types.data())));
+    if (!succeeded(r.get())) {
+        // A parameter the server cannot type from where it stands (":x IS NULL", "SELECT :x") is text,
+        // as it is on the host database.
+        const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+        if (!state || qstrcmp(state, "42P18") != 0 || std::find(types.begin(), types.end(), 0u) == types.end()) fail(r.get());
+        std::vector<unsigned> typed = types;
+        for (unsigned& type : typed) if (type == 0) type = TypeOid::Text;
+        QByteArray retried = preparedName(sql, typed);
+        types = typed;
+        return retried;
+    }
+    prepared_.insert(key, name, [this](const QByteArray& evicted) {
+        if (!lost_) PQclear(PQexec(conn_, ("DEALLOCATE " + evicted).constData()));
+        return true;
+    });
+    return name;
+}
+
+namespace {
+
+std::vector<const char*> pointers(const BoundValues& values)
+{
+    std::vector<const char*> out(values.texts.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = values.isNull[i] ? nullptr : values.texts[i].constData();
+    return out;
+}
+
+}  // namespace
+
+Result Connection::run(const QString& sql, BoundValues& values)
+{
+    return guarded([&] {
+        const QByteArray name = preparedName(sql, values.types);
+        const std::vector<const char*> texts = pointers(values);
+        Result r(PQexecPrepared(conn_, name.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0));
+        if (!succeeded(r.get())) fail(r.get());
+        return r;
+    });
+}
+
+Result Connection::describe(const QString& sql, BoundValues& values)
+{
+    return guarded([&] {
+        const QByteArray name = preparedName(sql, values.types);
+        Result r(PQdescribePrepared(conn_, name.constData()));
+        if (!succeeded(r.get())) fail(r.get());
+        return r;
+    });
+}
+
+Result Connection::runOnce(const QByteArray& sql, const BoundValues& values)
+{
+    checkAlive();
+    const std::vector<const char*> texts = pointers(values);
+    Result r(PQexecParams(conn_, sql.constData(), int(texts.size()), reinterpret_cast<const Oid*>(values.types.data()),
+                          texts.data(), nullptr, nullptr, 0));
+    if (!succeeded(r.get())) fail(r.get());
+    return r;
+}
+
+qint64 Connection::nextValue(const QString& sequence)
+{
+    const QString name = sequence.trimmed().toLower();
+    BoundValues values{{name.toUtf8()}, {false}, {TypeOid::Text}};
+    try {
+        const Result r = run(QStringLiteral("SELECT nextval($1)"), values);
+        return QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+    } catch (const EDBEngineError& e) {
+        if (e.code() != sqlstateCode("42P01")) throw;
+        throw EDBEngineError(QStringLiteral("ORA-02289: sequence %1 does not exist").arg(name), e.code());
+    }
+}
+
+// --- transactions ---------------------------------------------------------------------------------
+
+void Connection::startTransaction()
+{
+    if (inTransaction_) throw EDatabaseError(QStringLiteral("a transaction is already active"));
+    runSimple("BEGIN");
+    inTransaction_ = true;
+}
+
+void Connection::commit()
+{
+    if (!inTransaction_) throw EDatabaseError(QStringLiteral("no transaction is active"));
+    // A transaction the server has already ended stays open here until the caller rolls back.
+    const Result r = runSimple("COMMIT");
+    if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+        throw EDBEngineError(QStringLiteral("the transaction was rolled back by the database after an error"), 0);
+    inTransaction_ = false;
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction_) throw EDatabaseError(QStringLiteral("no transaction is active"));
+    inTransaction_ = false;
+    runSimple("ROLLBACK");
+}
+
+void Connection::setRelaxedDurability(bool relaxed)
+{
+    runSimple(relaxed ? "SET synchronous_commit = off" : "SET synchronous_commit = on");
+    relaxed_ = relaxed;
+}
+
+void Connection::durabilityBarrier()
+{
+    // Back to waiting for the disk, then one commit that must reach it: the log is written in order,
+    // so every transaction committed while durability was relaxed is on disk with it.
+    if (inTransaction_) throw EDatabaseError(QStringLiteral("the durability barrier cannot run inside a transaction"));
+    if (relaxed_) setRelaxedDurability(false);
+    try {
+        runSimple("BEGIN; SELECT txid_current(); COMMIT");
+    } catch (...) {
+        if (!lost_) PQclear(PQexec(conn_, "ROLLBACK"));
+        throw;
+    }
+}
+
+// --- statements -----------------------------------------------------------------------------------
+
+bool Connection::isRoutine(const QString& name, bool tableFunction)
+{
+    auto known = [&] { return (tableFunction ? tableFunctions_ : functions_).contains(name); };
+    if (known()) return true;
+    // Read once, and again for a name not seen: a routine may have been created since.
+    readCatalog();
+    return known();
+}
+
+void Connection::readCatalog()
+{
+    const Result r = runSimple(QByteArray("SELECT n.nspname || '.' || replace(p.proname, '__', '.'), p.proretset"
+                                          " FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+                                          " WHERE n.nspname IN (") + kHostSchemas + ")");
+    functions_.clear();
+    tableFunctions_.clear();
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        (PQgetvalue(r.get(), row, 1)[0] == 't' ? tableFunctions_ : functions_).insert(QString::fromUtf8(PQgetvalue(r.get(), row, 0)));
+    // The settings the routines write: PostgreSQL lists no custom setting, so their code tells.
+    const Result settings = runSimple(QByteArray(R"(SELECT DISTINCT m[1] FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace,)"
+                                                 R"( regexp_matches(p.prosrc, 'set_config\(\s*''(\w+\.\w+)''', 'gi') m)"
+                                                 R"( WHERE n.nspname IN ()") + kHostSchemas + ")");
+    sessionSettings_.clear();
+    for (int row = 0; row < PQntuples(settings.get()); ++row) sessionSettings_.append(QString::fromUtf8(PQgetvalue(settings.get(), row, 0)));
+    routinesRead_ = true;
+}
+
+std::unique_ptr<dialect::Translation> Connection::translateNow(const QString& oracleSql, const QSet<QString>& numericParams)
+{
+    const dialect::Catalog catalog{[this](const QString& n) { return isRoutine(n, false); },
+                                   [this](const QString& n) { return isRoutine(n, true); }};
+    return std::make_unique<dialect::Translation>(dialect::translate(oracleSql, catalog, numericParams, dialect::postgresqlRenderer()));
+}
+
+std::shared_ptr<const dialect::Translation> Connection::translation(const QString& oracleSql, const QSet<QString>& numericParams)
+{
+    QString key = oracleSql;
+    if (!numericParams.isEmpty()) {
+        QStringList names = numericParams.values();
+        names.sort();
+        key += QChar(0) + names.join(QChar(0));
+    }
+    if (auto* cached = translations_.find(key)) return *cached;
+    std::shared_ptr<const dialect::Translation> t = translateNow(oracleSql, numericParams);
+    return translations_.insert(key, std::move(t), [](auto&) { return true; });
+}
+
+// --- readers --------------------------------------------------------------------------------------
+
+ReaderLease Connection::lendReader()
+{
+    if (inTransaction_ || lost_) return nullptr;
+    std::unique_ptr<Connection> reader;
+    if (!readers_->empty()) {
+        reader = std::move(readers_->back());
+        readers_->pop_back();
+    } else {
+        reader = open(QString::fromUtf8(address_));
+    }
+    ReaderLease lease(reader.release(), ReaderReturn{readers_});
+    if (!routinesRead_) readCatalog();
+    // The role the session has taken (its rights on the host's tables) and its settings, for the
+    // snapshot only.
+    const Result session = runSimple("SELECT NULL, current_user::text WHERE current_user <> session_user UNION ALL"
+                                     " SELECT name, current_setting(name, true) FROM unnest(string_to_array('" +
+                                     sessionSettings_.join(QLatin1Char(',')).toUtf8() + "', ',')) name");
+    QByteArray begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    for (int row = 0; row < PQntuples(session.get()); ++row) {
+        if (PQgetisnull(session.get(), row, 1)) continue;
+        const char* value = PQgetvalue(session.get(), row, 1);
+        const size_t length = size_t(PQgetlength(session.get(), row, 1));
+        const bool role = PQgetisnull(session.get(), row, 0);
+        char* quoted = role ? PQescapeIdentifier(lease->raw(), value, length) : PQescapeLiteral(lease->raw(), value, length);
+        begin += role ? "; SET LOCAL ROLE " + QByteArray(quoted)
+                      : "; SELECT set_config('" + QByteArray(PQgetvalue(session.get(), row, 0)) + "', " + quoted + ", true)";
+        PQfreemem(quoted);
+    }
+    lease->runSimple(begin);
+    return lease;
+}
+
+void ReaderReturn::operator()(Connection* reader) const
+{
+    // A couple of idle readers are kept: opening one costs more than the read it serves.
+    auto idle = pool.lock();
+    if (idle && idle->size() < 2 && !reader->broken() && PQtransactionStatus(reader->raw()) == PQTRANS_IDLE)
+        idle->emplace_back(reader);
+    else
+        delete reader;
+}
+
+}  // namespace db::postgresql

@@ -1,0 +1,124 @@
+#pragma once
+// One connection to a company database on a PostgreSQL server (the server engine). The host's
+// schemas are real schemas there; the host's Oracle SQL is translated for PostgreSQL once per text
+// and prepared once per connection. The support schema erp_oracle is installed when missing.
+#include "../Connection.h"
+#include "../sqlite/LruCache.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db::dialect { struct Translation; struct SqlStep; }
+
+namespace db::postgresql {
+
+class Connection;
+
+struct ResultFree {
+    void operator()(pg_result* r) const;
+};
+using Result = std::unique_ptr<pg_result, ResultFree>;
+
+// A reading connection lent to a half-read result; back to its owner's pool when the result is
+// done with it (or closed, when the owner has gone or the reader is broken).
+struct ReaderReturn {
+    std::weak_ptr<std::vector<std::unique_ptr<Connection>>> pool;
+    void operator()(Connection* reader) const;
+};
+using ReaderLease = std::unique_ptr<Connection, ReaderReturn>;
+
+// Values bound to one run of a statement, in libpq's text form (a null pointer is NULL).
+struct BoundValues {
+    std::vector<QByteArray> texts;
+    std::vector<bool> isNull;
+    std::vector<unsigned> types;   // type oids; 0 lets the server infer the type
+};
+
+class Connection final : public db::Connection {
+public:
+    // `address` is a postgresql:// URI as libpq reads it; an `options` parameter may set
+    // lock_timeout (5 s otherwise).
+    static std::unique_ptr<Connection> open(const QString& address);
+    ~Connection() override;
+
+    QString backend() const override { return QStringLiteral("postgresql"); }
+    QString target() const override { return target_; }
+
+    bool inTransaction() const override { return inTransaction_; }
+    void startTransaction() override;
+    void commit() override;
+    void rollback() override;
+    void setRelaxedDurability(bool relaxed) override;
+    void durabilityBarrier() override;
+
+    Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {}) override;
+    void execNative(const QString& sql) override;
+    qint64 nextValue(const QString& sequence) override;
+
+    // --- for the engine's statements ------------------------------------------------------
+    // Runs `sql` (already PostgreSQL's) with `values`: prepared once per text and types. Inside a
+    // transaction a failed statement undoes only itself, as on the host database.
+    Result run(const QString& sql, BoundValues& values);
+    // The columns `sql` yields, from its prepared statement. A parameter whose type the server
+    // cannot infer from its place is taken as text: `values.types` says so afterwards.
+    Result describe(const QString& sql, BoundValues& values);
+    // Runs engine SQL with `values` without preparing it (a cursor's declaration).
+    Result runOnce(const QByteArray& sql, const BoundValues& values);
+    // Runs engine SQL as it is (simple protocol, several statements allowed); raises on failure.
+    Result runSimple(const QByteArray& sql);
+    // Raises EDBEngineError for a failed result (or for the connection, when there is none).
+    [[noreturn]] void fail(const pg_result* result);
+
+    // A connection of its own for a result read on demand, in a read-only snapshot that holds this
+    // session's role and values (the company, the user...) until it is rolled back. Null
+    // inside a transaction, where a read must see the transaction's own changes.
+    ReaderLease lendReader();
+    pg_conn* raw() const { return conn_; }
+    bool broken() const { return lost_; }
+    int lockTimeoutMs() const { return lockTimeoutMs_; }
+
+    size_t translationsCached() const { return translations_.size(); }
+    size_t statementsPrepared() const { return prepared_.size(); }
+
+private:
+    Connection(pg_conn* conn, QByteArray address, QString target);
+    void setUp();
+    void checkAlive() const;
+    bool isRoutine(const QString& name, bool tableFunction);
+    void readCatalog();
+    std::unique_ptr<dialect::Translation> translateNow(const QString& oracleSql, const QSet<QString>& numericParams);
+    std::shared_ptr<const dialect::Translation> translation(const QString& oracleSql, const QSet<QString>& numericParams);
+    // The name of the server's prepared statement for `sql` with parameter `types`.
+    QByteArray preparedName(const QString& sql, std::vector<unsigned>& types);
+    // Runs `work` so that, inside a transaction, its failure undoes only itself.
+    template <typename Work>
+    Result guarded(Work work);
+
+    pg_conn* conn_;
+    QByteArray address_;   // with its password: only ever handed to libpq
+    QString target_;
+    bool inTransaction_ = false;
+    bool lost_ = false;
+    bool relaxed_ = false;
+    int lockTimeoutMs_ = 5000;
+    int preparedCount_ = 0;
+    LruCache<std::shared_ptr<const dialect::Translation>> translations_{512};
+    LruCache<QByteArray> prepared_{256};
+    // The host schemas' routines by their Oracle names, read from the server when first needed and
+    // again when a name is not found (a routine created since).
+    bool routinesRead_ = false;
+    QSet<QString> functions_;
+    QSet<QString> tableFunctions_;
+    QStringList sessionSettings_;   // the settings the host's routines keep the session in (kelba.*, nls.*)
+    std::shared_ptr<std::vector<std::unique_ptr<Connection>>> readers_ =
+        std::make_shared<std::vector<std::unique_ptr<Connection>>>();
+};
+
+}  // namespace db::postgresql

@@ -1,0 +1,230 @@
+#include "../Statement.h"
+
+#include "../dialect/Secrets.h"
+#include "../dialect/Translator.h"
+#include "Connection.h"
+#include "Values.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <libpq-fe.h>
+
+#include <optional>
+
+namespace db::postgresql {
+
+using dialect::BindSource;
+using dialect::BlockStep;
+using dialect::SqlStep;
+
+namespace {
+
+// The columns of a result or of a described statement.
+void describeColumns(const pg_result* r, ResultSet& into, std::vector<unsigned>& oids)
+{
+    for (int c = 0; c < PQnfields(r); ++c) {
+        into.columns.append(QString::fromUtf8(PQfname(r, c)));
+        oids.push_back(PQftype(r, c));
+        into.kinds.push_back(kindOf(oids.back()));
+    }
+}
+
+// Appends the rows [from, to) of `r`.
+void appendRows(ResultSet& into, const pg_result* r, int from, int to, const std::vector<unsigned>& oids)
+{
+    const int columns = int(oids.size());
+    std::vector<CellValue> values(static_cast<size_t>(columns));
+    std::vector<QByteArray> scratch(static_cast<size_t>(columns));
+    for (int row = from; row < to; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            CellValue& v = values[size_t(c)];
+            if (PQgetisnull(r, row, c)) v.type = CellValue::Null;
+            else cellValue(oids[size_t(c)], PQgetvalue(r, row, c), PQgetlength(r, row, c), v, scratch[size_t(c)]);
+        }
+        into.appendRow(values.data(), columns);
+    }
+}
+
+// A result read whole on the session connection, handed over as it is asked for.
+struct WholeResult final : ResultSet::Cursor {
+    Result result;
+    std::vector<unsigned> oids;
+    int next = 0;
+
+    int fetch(ResultSet& into, int rows) override
+    {
+        const int to = std::min(PQntuples(result.get()), next + rows);
+        appendRows(into, result.get(), next, to, oids);
+        const int read = to - next;
+        next = to;
+        return read;
+    }
+};
+
+// A result read on demand: a cursor on a reader connection of its own, in a read-only snapshot
+// that lasts until the result has been read to the end or goes away.
+struct ServerCursor final : ResultSet::Cursor {
+    ReaderLease reader;
+    std::vector<unsigned> oids;
+    bool open = true;
+
+    int fetch(ResultSet& into, int rows) override
+    {
+        const Result r = reader->runSimple("FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows");
+        const int read = PQntuples(r.get());
+        appendRows(into, r.get(), 0, read, oids);
+        if (read < rows) close();
+        return read;
+    }
+
+    void close()
+    {
+        open = false;
+        reader->runSimple("ROLLBACK");   // ends the snapshot and the cursor with it
+    }
+
+    ~ServerCursor() override
+    {
+        if (open && !reader->broken()) PQclear(PQexec(reader->raw(), "ROLLBACK"));
+    }
+};
+
+class PgStatement final : public Statement::Impl {
+public:
+    Connection* connection = nullptr;
+    std::shared_ptr<const dialect::Translation> translation;
+    QSet<QString> numericParams;
+    QHash<QString, QVariant> values;   // by lower-case parameter name
+    std::optional<QDateTime> sysdate;  // one value per execution
+    int changes = 0;
+
+    BoundValues bound(const SqlStep& step)
+    {
+        BoundValues out;
+        for (const BindSource& source : step.binds) {
+            QVariant value;
+            unsigned type = 0;
+            switch (source.kind) {
+            case BindSource::Param: {
+                auto it = values.constFind(source.name.toLower());
+                if (it == values.constEnd())
+                    throw EDatabaseError(QStringLiteral("SQL error: no value given for the bind parameter :%1").arg(source.name));
+                value = *it;
+                if (numericParams.contains(source.name.toLower())) type = TypeOid::Numeric;
+                break;
+            }
+            case BindSource::Sysdate:
+                if (!sysdate) sysdate = connection->now();
+                value = *sysdate;
+                type = TypeOid::Timestamp;
+                break;
+            case BindSource::NextValue:
+                value = connection->nextValue(source.name);
+                type = TypeOid::Numeric;
+                break;
+            case BindSource::Literal:
+                value = source.literal;
+                type = TypeOid::Text;
+                break;
+            }
+            const std::optional<QByteArray> text = parameterText(value);
+            out.texts.push_back(text.value_or(QByteArray()));
+            out.isNull.push_back(!text);
+            out.types.push_back(type);
+        }
+        return out;
+    }
+
+    void execSteps(const std::vector<BlockStep>& steps)
+    {
+        for (const BlockStep& step : steps) {
+            switch (step.kind) {
+            case BlockStep::Commit:
+                if (connection->inTransaction()) connection->commit();
+                break;
+            case BlockStep::Rollback:
+                if (connection->inTransaction()) connection->rollback();
+                break;
+            case BlockStep::If: {
+                BoundValues v = bound(step.sql);
+                const Result r = connection->run(step.sql.sql, v);
+                execSteps(qstrcmp(PQgetvalue(r.get(), 0, 0), "1") == 0 ? step.then : step.otherwise);
+                break;
+            }
+            case BlockStep::Sql: {
+                if (step.sql.sql.isEmpty()) break;   // NULL;
+                BoundValues v = bound(step.sql);
+                const Result r = connection->run(step.sql.sql, v);
+                changes = QByteArray(PQcmdTuples(r.get())).toInt();
+                break;
+            }
+            }
+        }
+    }
+
+    const QStringList& paramNames() const override { return translation->paramNames; }
+
+    bool returnsRows() override
+    {
+        if (translation->isBlock) return false;
+        const SqlStep& step = translation->steps.front().sql;
+        BoundValues types;
+        for (const BindSource& source : step.binds) {
+            types.types.push_back(source.kind == BindSource::Sysdate ? TypeOid::Timestamp
+                                  : source.kind == BindSource::Param && numericParams.contains(source.name.toLower()) ? TypeOid::Numeric
+                                  : source.kind == BindSource::Param ? 0u : unsigned(TypeOid::Text));
+        }
+        return PQnfields(connection->describe(step.sql, types).get()) > 0;
+    }
+
+    void bind(const QString& name, const QVariant& value) override { values.insert(name.toLower(), value); }
+
+    ResultSet read(bool onDemand) override
+    {
+        if (translation->isBlock) throw EDatabaseError(QStringLiteral("SQL error: a block returns no rows"));
+        sysdate.reset();
+        const SqlStep& step = translation->steps.front().sql;
+        BoundValues v = bound(step);
+        ResultSet result;
+        // A statement that takes sequence values writes: it runs where the transaction is.
+        ReaderLease reader = onDemand && !step.takesSequenceValues ? connection->lendReader() : nullptr;
+        if (!reader) {
+            auto cursor = std::make_unique<WholeResult>();
+            cursor->result = connection->run(step.sql, v);
+            describeColumns(cursor->result.get(), result, cursor->oids);
+            result.setCursor(std::move(cursor));
+            result.fetchAll();
+            return result;
+        }
+        auto cursor = std::make_unique<ServerCursor>();
+        describeColumns(connection->describe(step.sql, v).get(), result, cursor->oids);
+        cursor->reader = std::move(reader);
+        cursor->reader->runOnce("DECLARE erp_rows NO SCROLL CURSOR FOR " + step.sql.toUtf8(), v);
+        result.setCursor(std::move(cursor));
+        return result;
+    }
+
+    int exec() override
+    {
+        sysdate.reset();
+        changes = 0;
+        execSteps(translation->steps);
+        return changes;
+    }
+};
+
+}  // namespace
+
+Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& numericParams)
+{
+    auto impl = std::make_unique<PgStatement>();
+    impl->connection = this;
+    impl->numericParams = numericParams;
+    // SET ROLE carries the role's password: translated for this run only, never kept in a cache
+    // (the password travels as a bound value, never in a statement's text).
+    impl->translation = dialect::carriesSecret(oracleSql) ? translateNow(oracleSql, numericParams)
+                                                          : translation(oracleSql, numericParams);
+    return Statement(std::move(impl));
+}
+
+}  // namespace db::postgresql

@@ -1,0 +1,25 @@
+#pragma once
+// Values between the datasets and the server, in libpq's text form.
+#include "../Statement.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <optional>
+
+namespace db::postgresql {
+
+// Type oids the engine names.
+enum TypeOid : unsigned { Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Float4 = 700, Float8 = 701,
+                      Date = 1082, Timestamp = 1114, TimestampTz = 1184, Numeric = 1700, Void = 2278 };
+
+ColumnKind kindOf(unsigned oid);
+
+// A bound value as text; nothing for NULL (an empty text is NULL, as the host database stores it).
+std::optional<QByteArray> parameterText(const QVariant& value);
+
+// One value of a result column of type `oid` as the datasets take it. `scratch` keeps converted bytes
+// (dates, decoded blobs) until the row has been appended.
+void cellValue(unsigned oid, const char* text, int length, CellValue& into, QByteArray& scratch);
+
+}  // namespace db::postgresql

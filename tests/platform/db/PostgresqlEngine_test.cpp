@@ -1,0 +1,223 @@
+// What only the server engine has: errors as the host reads them (kind, names, Oracle's wording),
+// another desktop's locks, a lost server, an address whose password never shows, and a list read
+// on demand through a server cursor. Run with ERP_TEST_BACKEND=postgresql.
+#include "TestDatabase.h"
+
+#include "db/Exceptions.h"
+#include "db/postgresql/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class PostgresqlEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TestDatabase::onServer()) GTEST_SKIP() << "needs ERP_TEST_BACKEND=postgresql";
+        t.emplace();
+        t->seed("CREATE TABLE kelba_fis.pai(id numeric CONSTRAINT pk_pai PRIMARY KEY)");
+        t->seed("CREATE TABLE kelba_fis.filho(id numeric CONSTRAINT pk_filho PRIMARY KEY,"
+                " pai numeric CONSTRAINT fk_filho_pai REFERENCES kelba_fis.pai, nome varchar(10) NOT NULL,"
+                " qtd numeric CONSTRAINT ck_filho_qtd CHECK (qtd > 0))");
+        t->seed("INSERT INTO kelba_fis.pai VALUES (1), (2); INSERT INTO kelba_fis.filho VALUES (1, 1, 'um', 1), (2, 2, 'dois', 2)");
+    }
+
+    // Runs the host's statement on `c` and returns the error it raised.
+    static db::EDBEngineError failure(db::Connection& c, const char* sql)
+    {
+        try {
+            c.prepare(QString::fromUtf8(sql)).exec();
+        } catch (const db::EDBEngineError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "accepted: " << sql;
+        return db::EDBEngineError({}, 0);
+    }
+
+    QString address(const char* query = "") const { return t->path + QString::fromUtf8(query); }
+
+    std::optional<TestDatabase> t;
+};
+
+TEST_F(PostgresqlEngine, ConstraintErrorsSayWhatAndWhereAsTheHostReadsThem)
+{
+    const struct {
+        const char* sql;
+        db::ErrorKind kind;
+        const char* table;
+        const char* constraint;
+        const char* column;
+        const char* message;   // first line
+    } cases[] = {
+        {"insert into kelba_fis.pai (id) values (1)", db::ErrorKind::Unique, "kelba_fis.pai", "pk_pai", "id",
+         "ORA-00001: unique constraint (kelba_fis.pk_pai) violated"},
+        {"delete kelba_fis.pai where id = 1", db::ErrorKind::ForeignKey, "kelba_fis.filho", "fk_filho_pai", "",
+         "ORA-02292: integrity constraint (kelba_fis.fk_filho_pai) violated - child record found"},
+        {"insert into kelba_fis.filho (id, pai, nome) values (3, 9, 'x')", db::ErrorKind::ForeignKey, "kelba_fis.filho",
+         "fk_filho_pai", "", "ORA-02291: integrity constraint (kelba_fis.fk_filho_pai) violated - parent key not found"},
+        {"insert into kelba_fis.filho (id, nome) values (3, '')", db::ErrorKind::NotNull, "kelba_fis.filho", "", "nome",
+         "ORA-01400: cannot insert NULL into (kelba_fis.filho.nome)"},
+        {"update kelba_fis.filho set qtd = 0 where id = 1", db::ErrorKind::Check, "kelba_fis.filho", "ck_filho_qtd", "",
+         "ORA-02290: check constraint (kelba_fis.ck_filho_qtd) violated"},
+    };
+    // Inside one transaction: a refused statement undoes only itself, as on the host database.
+    t->connection->startTransaction();
+    t->connection->prepare("insert into kelba_fis.pai (id) values (3)").exec();
+    for (const auto& c : cases) {
+        const db::EDBEngineError e = failure(*t->connection, c.sql);
+        EXPECT_EQ(e.kind(), c.kind) << c.sql;
+        EXPECT_EQ(e.table(), c.table) << c.sql;
+        EXPECT_EQ(e.constraint(), c.constraint) << c.sql;
+        EXPECT_EQ(e.column(), c.column) << c.sql;
+        const QStringList lines = e.message().split('\n');
+        EXPECT_EQ(lines.value(0), c.message) << c.sql;
+        EXPECT_FALSE(lines.value(1).isEmpty()) << c.sql << ": the server's own message follows";
+    }
+    t->connection->commit();
+    EXPECT_EQ(t->scalar("select count(*) || '/' || sum(qtd) from kelba_fis.filho"), "2/3");
+    EXPECT_EQ(t->scalar("select count(*) from kelba_fis.pai"), "3");
+}
+
+TEST_F(PostgresqlEngine, TheHostsOwnRuleReachesTheUserAsWritten)
+{
+    t->seed("CREATE FUNCTION kelba.pkg_regra__recusa() RETURNS void LANGUAGE plpgsql AS"
+            " $$ BEGIN RAISE EXCEPTION 'ORA-20001: Classificação fiscal em uso.'; END $$");
+    const db::EDBEngineError e = failure(*t->connection, "begin kelba.pkg_regra.recusa; end;");
+    EXPECT_EQ(e.message(), "ORA-20001: Classificação fiscal em uso.");
+    EXPECT_EQ(e.kind(), db::ErrorKind::Other);
+}
+
+TEST_F(PostgresqlEngine, ARowAnotherDesktopHoldsIsWaitedForAsLongAsTheAddressSays)
+{
+    t->connection->startTransaction();
+    t->connection->prepare("update kelba_fis.filho set nome = 'meu' where id = 1").exec();
+
+    auto impatient = db::openConnection(address("?options=-c%20lock_timeout%3D300ms"));
+    impatient->startTransaction();
+    const db::EDBEngineError e = failure(*impatient, "update kelba_fis.filho set nome = 'outro' where id = 1");
+    EXPECT_EQ(e.kind(), db::ErrorKind::LockTimeout);
+    EXPECT_TRUE(e.message().startsWith("ORA-00054: resource busy: another user is changing this row; waited 0.3 s\n")) << e.message().toStdString();
+    // The refused statement undid only itself: the other row is still ours to change.
+    impatient->prepare("update kelba_fis.filho set nome = 'outro' where id = 2").exec();
+    impatient->commit();
+    t->connection->commit();
+    EXPECT_EQ(t->scalar("select nome from kelba_fis.filho where id = 2"), "outro");
+}
+
+TEST_F(PostgresqlEngine, ADeadlockIsReportedToOneOfTheTwoDesktops)
+{
+    auto other = t->open();
+    t->connection->startTransaction();
+    other->startTransaction();
+    t->connection->prepare("update kelba_fis.filho set nome = 'a' where id = 1").exec();
+    other->prepare("update kelba_fis.filho set nome = 'b' where id = 2").exec();
+    std::optional<db::ErrorKind> first;
+    std::thread waiting([&] {
+        try {
+            t->connection->prepare("update kelba_fis.filho set nome = 'a' where id = 2").exec();
+        } catch (const db::EDBEngineError& e) {
+            first = e.kind();
+            t->connection->rollback();   // lets the other one through
+        }
+    });
+    std::optional<db::ErrorKind> second;
+    QString message;
+    try {
+        other->prepare("update kelba_fis.filho set nome = 'b' where id = 1").exec();
+    } catch (const db::EDBEngineError& e) {
+        second = e.kind();
+        message = e.message();
+        other->rollback();
+    }
+    waiting.join();
+    ASSERT_TRUE(first || second);
+    EXPECT_NE(bool(first), bool(second));
+    EXPECT_EQ(first.value_or(*second), db::ErrorKind::Deadlock);
+    if (second) {
+        EXPECT_TRUE(message.startsWith("ORA-00060: deadlock detected while waiting for resource\n"));
+    }
+}
+
+TEST_F(PostgresqlEngine, ALostServerIsReportedOnEveryLaterCall)
+{
+    auto admin = t->open();
+    t->connection->startTransaction();
+    t->connection->prepare("update kelba_fis.filho set nome = 'perdido' where id = 1").exec();
+    const QString pid = t->connection->prepare("select pg_backend_pid() from dual").query().at(0, 0).toString();
+    admin->prepare("select pg_terminate_backend(" + pid + ") from dual").query();
+
+    const char* later[] = {"select 1 from dual", "update kelba_fis.filho set nome = 'x' where id = 2"};
+    for (const char* sql : later) {
+        const db::EDBEngineError e = failure(*t->connection, sql);
+        EXPECT_EQ(e.kind(), db::ErrorKind::ConnectionLost) << sql;
+        EXPECT_TRUE(e.message().startsWith("ORA-03113: end-of-file on communication channel")) << e.message().toStdString();
+    }
+    try {
+        t->connection->commit();
+        ADD_FAILURE() << "a commit after the server went away";
+    } catch (const db::EDBEngineError& e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::ConnectionLost);
+    }
+    EXPECT_EQ(admin->prepare("select nome from kelba_fis.filho where id = 1").query().at(0, 0).toString(), "um");
+}
+
+TEST_F(PostgresqlEngine, ThePasswordNeverShows)
+{
+    EXPECT_FALSE(t->connection->target().contains("secret"));
+    EXPECT_TRUE(t->connection->target().startsWith("postgresql://"));
+    QUrl wrong(t->path);
+    wrong.setPassword("senha-errada-77");
+    const QString addresses[] = {wrong.toString(), QString(wrong.toString()).replace(QString::number(wrong.port()), "1")};
+    for (const QString& address : addresses) {
+        try {
+            db::openConnection(address);
+            ADD_FAILURE() << "connected with a wrong password";
+        } catch (const db::EDBEngineError& e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::ConnectionLost);
+            EXPECT_FALSE(e.message().contains("senha-errada-77")) << e.message().toStdString();
+        }
+    }
+
+    // SET ROLE: the role's password travels as a value, never in a statement's text or a cache.
+    t->seed("CREATE FUNCTION kelba.set_role(papel text, senha text) RETURNS void LANGUAGE sql"
+            " AS $$ SELECT set_config('kelba.visto', papel || '/' || senha, false) $$");
+    auto* server = dynamic_cast<db::postgresql::Connection*>(t->connection.get());
+    ASSERT_TRUE(server);
+    const size_t before = server->translationsCached();
+    t->connection->prepare("SET ROLE kelba_user IDENTIFIED BY \"Segredo9\"").exec();
+    EXPECT_EQ(server->translationsCached(), before);
+    EXPECT_EQ(t->connection->prepare("select current_setting('kelba.visto') from dual").query().at(0, 0).toString(), "KELBA_USER/Segredo9");
+    EXPECT_EQ(t->connection->prepare("select count(*) from pg_prepared_statements where statement like '%Segr' || 'edo9%'").query().at(0, 0).toInt(), 0);
+}
+
+TEST_F(PostgresqlEngine, StatementCachesKeepOnlyTheMostRecentTexts)
+{
+    auto* server = dynamic_cast<db::postgresql::Connection*>(t->connection.get());
+    for (int i = 0; i < 600; ++i) EXPECT_EQ(t->scalar(QStringLiteral("select %1 from dual").arg(i)), QString::number(i));
+    EXPECT_LE(server->translationsCached(), 512u);
+    EXPECT_LE(server->statementsPrepared(), 256u);
+    EXPECT_LE(t->connection->prepare("select count(*) from pg_prepared_statements").query().at(0, 0).toInt(), 257);
+}
+
+TEST_F(PostgresqlEngine, AMillionRowsPaintTheirFirstPageWithoutBeingReadAndTheCursorClosesWithTheList)
+{
+    t->seed("CREATE TABLE kelba_fis.grande AS SELECT g AS id, 'linha ' || g AS nome FROM generate_series(1, 1000000) g");
+    auto admin = t->open();
+    const char* readers = "select count(*) from pg_stat_activity where datname = current_database()"
+                          " and state = 'idle in transaction'";   // a reader inside its snapshot, between two fetches
+    {
+        db::TQuery q;
+        q.SQL().Add("select id, nome from kelba_fis.grande order by id");
+        q.Open();
+        EXPECT_FALSE(q.AllFetched());
+        EXPECT_LT(q.LoadedCount(), 1000);
+        EXPECT_EQ(q.FieldByName("nome").AsString(), "linha 1");
+        EXPECT_EQ(admin->prepare(readers).query().at(0, 0).toInt(), 1);   // the cursor stays open on the server
+    }
+    EXPECT_EQ(admin->prepare(readers).query().at(0, 0).toInt(), 0);
+}
+
+}  // namespace
