@@ -1,0 +1,34 @@
+#include "ScratchDatabase.h"
+
+#include "db/Connection.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace testsupport {
+
+bool onServer() { return qgetenv("ERP_TEST_BACKEND") == "postgresql"; }
+
+QString engineName() { return onServer() ? QStringLiteral("postgresql") : QStringLiteral("sqlite"); }
+
+QString serverAddress() { return QString::fromUtf8(qgetenv("ERP_TEST_PG_URI")); }
+
+ServerDatabase::ServerDatabase()
+    : name_(QStringLiteral("erp_test_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
+{
+    db::openConnection(serverAddress())->execNative(QStringLiteral("CREATE DATABASE %1").arg(name_));
+    QUrl url(serverAddress());
+    url.setPath(QLatin1Char('/') + name_);
+    address_ = url.toString();
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    try {
+        db::openConnection(serverAddress())->execNative(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    } catch (...) {
+        // The cluster goes away with the run; a database left behind costs nothing more.
+    }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,27 @@
+// Settings every test program starts with.
+#include "ScratchDatabase.h"
+
+#include <QtGlobal>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The PostgreSQL runs of the tests need a server; without one (ctest run by hand) they are skipped
+// with the reason, rather than failing one by one.
+class EngineEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (testsupport::onServer() && testsupport::serverAddress().isEmpty())
+            GTEST_SKIP() << "no PostgreSQL server to test on: ./test starts one and sets ERP_TEST_PG_URI";
+    }
+};
+
+const bool configured = [] {
+    // Screens are drawn off screen unless the caller asks for a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::AddGlobalTestEnvironment(new EngineEnvironment);
+    return true;
+}();
+
+}  // namespace
