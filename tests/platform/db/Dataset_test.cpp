@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         t.seed("CREATE TABLE \"kelba_fis.item\"(id NUMBER PRIMARY KEY, nome VARCHAR2(40) NOT NULL,"
-                                 " aliquota NUMBER, inicio DATE)");
+               " aliquota NUMBER, inicio DATE)");
         t.seed("INSERT INTO \"kelba_fis.item\" VALUES (1, 'um', 1.5, '2024-01-01 00:00:00'), (2, 'dois', 2, NULL)");
         t.createSequence("kelba_fis.sq_item", 10);
         upd.ModifySQL.SetText("update kelba_fis.item set id = :id, nome = :nome, aliquota = :aliquota, inicio = :inicio"

@@ -13,9 +13,9 @@ protected:
     void SetUp() override
     {
         t.seed("CREATE TABLE \"kelba_fis.classificacao_fiscal\"(id NUMBER PRIMARY KEY,"
-                                 " codigo_ncm VARCHAR2(10), codigo_cest VARCHAR2(7))");
+               " codigo_ncm VARCHAR2(10), codigo_cest VARCHAR2(7))");
         t.seed("INSERT INTO \"kelba_fis.classificacao_fiscal\" VALUES (1, '01012100', '0100100'),"
-                                 " (2, '01019000', NULL), (3, '02011000', '0100100'), (4, '02022000', NULL)");
+               " (2, '01019000', NULL), (3, '02011000', '0100100'), (4, '02022000', NULL)");
         t.seed("CREATE TABLE \"kelba_fis.cest\"(codigo_cest VARCHAR2(7), descricao VARCHAR2(40))");
         t.seed("INSERT INTO \"kelba_fis.cest\" VALUES ('0100100', 'Carnes')");
     }

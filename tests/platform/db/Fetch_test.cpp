@@ -20,7 +20,7 @@ protected:
     {
         t.seed("CREATE TABLE \"kelba_fis.item\"(id NUMBER PRIMARY KEY, nome VARCHAR2(40) NOT NULL)");
         t.seed("INSERT INTO \"kelba_fis.item\" WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                                 " WHERE i < 20000) SELECT i, 'item ' || i FROM n");
+               " WHERE i < 20000) SELECT i, 'item ' || i FROM n");
         upd.InsertSQL.SetText("insert into kelba_fis.item (id, nome) values (:id, :nome)");
         upd.ModifySQL.SetText("update kelba_fis.item set nome = :nome where id = :OLD_ID");
         q.SQL().Add("select id, nome from kelba_fis.item order by id");

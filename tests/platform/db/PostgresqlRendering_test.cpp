@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
             "select erp_oracle.substr(a, 0, 2), erp_oracle.trunc(d), erp_oracle.to_char(d, 'DD/MM/YYYY'), upper(a) from t"},
         Row{"select 1 from t where cst = :n and c = 1", "select 1 from t where cst = CAST($1 AS NUMERIC) and c = CAST(1 AS NUMERIC)"},
         Row{"select a from t order by a desc", "select a from t order by a desc NULLS FIRST"},
+        Row{"select nvl(a, 0) from t", "select erp_oracle.nvl(a, 0) from t"},
         Row{"SET ROLE KELBA_USER IDENTIFIED BY segredo", "select kelba.set_role($1, $2)"},
         Row{"delete kelba.kelba_session where x = 1", "delete FROM kelba.kelba_session where x = CAST(1 AS NUMERIC)"}));
 

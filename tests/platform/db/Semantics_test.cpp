@@ -13,9 +13,9 @@ protected:
     void SetUp() override
     {
         t.seed("CREATE TABLE \"kelba.pessoa\"(codigo NUMBER PRIMARY KEY, nome VARCHAR2(60), cst VARCHAR2(2),"
-                                 " nascimento DATE, valor NUMBER)");
+               " nascimento DATE, valor NUMBER)");
         t.seed("INSERT INTO \"kelba.pessoa\" VALUES (1, 'AÇÃO FISCAL', '01', '2024-02-29 13:45:00', 12),"
-                                 " (2, 'ação fiscal', '10', NULL, 0.5), (3, 'Outra', NULL, NULL, NULL)");
+               " (2, 'ação fiscal', '10', NULL, 0.5), (3, 'Outra', NULL, NULL, NULL)");
         t.seed("CREATE TABLE \"kelba.codigo\"(cst VARCHAR2(2), nome VARCHAR2(20))");
         t.seed("INSERT INTO \"kelba.codigo\" VALUES ('01', 'Um')");
     }
@@ -44,6 +44,7 @@ TEST_F(Semantics, ValuesAsTheHostDatabaseGivesThem)
         {"select 1+2||'a' from dual", "3a"},
         {"select 'x'||2*3 from dual", "x6"},
         {"select nvl(cst, 'sem') from kelba.pessoa where codigo = 3", "sem"},
+        {"select nvl(cst, 0) || '/' || nvl(valor, '7') from kelba.pessoa where codigo = 3", "0/7"},
         {"select decode(cst, null, 'nulo', '01', 'um', 'outro') from kelba.pessoa where codigo = 3", "nulo"},
         {"select decode(cst, null, 'nulo', '01', 'um', 'outro') from kelba.pessoa where codigo = 1", "um"},
         {"select count(*) from kelba.pessoa where cst = ''", "0"},

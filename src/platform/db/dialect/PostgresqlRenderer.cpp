@@ -33,6 +33,7 @@ public:
     {
         return QStringLiteral("(%1) IS NOT DISTINCT FROM (%2)").arg(a, b);
     }
+    QString nvl() const override { return QStringLiteral("erp_oracle.nvl"); }   // coalesce wants one type
     QString function(const QString& name) const override
     {
         static const QSet<QString> oracle{"substr", "trunc", "to_date", "to_char", "to_number", "lpad", "rpad",

@@ -26,6 +26,8 @@ public:
     virtual QString concat(const QString& a, const QString& b) const = 0;
     // The condition of one DECODE branch: equal, or both NULL.
     virtual QString sameOrBothNull(const QString& a, const QString& b) const = 0;
+    // NVL's name: the first of its two values that is not NULL, the second taking the first's type.
+    virtual QString nvl() const = 0;
     // A built-in function called by its Oracle name: the engine's name for Oracle's behaviour.
     virtual QString function(const QString& name) const = 0;
 };

@@ -19,6 +19,7 @@ public:
     }
     QString concat(const QString& a, const QString& b) const override { return QStringLiteral("ora_concat(%1, %2)").arg(a, b); }
     QString sameOrBothNull(const QString& a, const QString& b) const override { return QStringLiteral("(%1) IS (%2)").arg(a, b); }
+    QString nvl() const override { return QStringLiteral("coalesce"); }
     QString function(const QString& name) const override { return name; }
 
 private:

@@ -318,7 +318,7 @@ private:
             if (call && upper == QLatin1String("DECODE")) return decode(next, end, pieces);
             if (call && upper == QLatin1String("NVL")) {
                 const int close = matchingParen(next, end);
-                pieces.push_back({Piece::Atom, QStringLiteral("coalesce(") + level(next + 1, close) + QLatin1Char(')')});
+                pieces.push_back({Piece::Atom, r_.nvl() + QLatin1Char('(') + level(next + 1, close) + QLatin1Char(')')});
                 return close + 1;
             }
             if (keywords().contains(upper)) {
