@@ -186,6 +186,7 @@ QString contents(const QString& path)
 
 TEST(NoLostEdit, AFailedWriteDuringASaveLosesNothing)
 {
+    if (TestDatabase::onServer()) GTEST_SKIP() << "the embedded engine's own files";
     registerFaultyVfs();
     QTemporaryDir dir;
     const QString original = dir.filePath("original.db");
@@ -241,6 +242,7 @@ TEST(NoLostEdit, AFailedWriteDuringASaveLosesNothing)
 
 TEST(NoLostEdit, ARelaxedRunEndsDurable)
 {
+    if (TestDatabase::onServer()) GTEST_SKIP() << "the embedded engine's own files";
     QTemporaryDir dir;
     auto c = db::sqlite::Connection::open(dir.filePath("empresa.db"));
     auto synchronous = [&] {
@@ -285,6 +287,7 @@ pid_t holdWriteLock(const QString& path, int holdMs)
 
 TEST(NoLostEdit, ASaveWaitsForAnotherDesktopThenFailsClearly)
 {
+    if (TestDatabase::onServer()) GTEST_SKIP() << "the embedded engine's own files";
     QTemporaryDir dir;
     const QString path = dir.filePath("empresa.db");
     db::sqlite::Connection::Options options;

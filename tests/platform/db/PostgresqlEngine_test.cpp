@@ -6,6 +6,7 @@
 #include "db/Exceptions.h"
 #include "db/postgresql/Connection.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <thread>

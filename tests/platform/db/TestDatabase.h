@@ -7,35 +7,32 @@
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
 
-#include <QRandomGenerator>
+#include "ScratchDatabase.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <memory>
+#include <optional>
 
 struct TestDatabase {
-    static bool onServer() { return qgetenv("ERP_TEST_BACKEND") == "postgresql"; }
+    static bool onServer() { return testsupport::onServer(); }
 
     QTemporaryDir dir;
-    QString path = onServer() ? freshServerDatabase() : dir.filePath("empresa.db");
-    std::unique_ptr<db::Connection> connection = open();
+    std::optional<testsupport::ServerDatabase> server;
+    QString path;
+    std::unique_ptr<db::Connection> connection;
     db::TDatabase database;
 
     TestDatabase()
     {
+        if (onServer()) server.emplace();
+        path = server ? server->address() : dir.filePath("empresa.db");
+        connection = open();
         database.SetHandle(connection.get());
-        if (onServer())
+        if (server)
             for (const char* schema : {"kelba", "kelba_fis", "kelba_mat", "kelba_ven", "kelba_fin"})
                 connection->execNative(QStringLiteral("CREATE SCHEMA %1").arg(QLatin1String(schema)));
-    }
-
-    ~TestDatabase()
-    {
-        if (!onServer()) return;
-        database.SetHandle(nullptr);
-        connection.reset();
-        db::openConnection(adminAddress())->execNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(QUrl(path).path().mid(1)));
     }
 
     // Another desktop on the same database.
@@ -92,17 +89,5 @@ struct TestDatabase {
         q.SQL().Add(sql);
         q.Open();
         return q.IsEmpty() ? QStringLiteral("<no row>") : q.Fields(0).IsNull() ? QStringLiteral("<null>") : q.Fields(0).AsString();
-    }
-
-private:
-    static QString adminAddress() { return QString::fromUtf8(qgetenv("ERP_TEST_PG_URI")); }
-
-    static QString freshServerDatabase()
-    {
-        const QString name = QStringLiteral("erp_test_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        db::openConnection(adminAddress())->execNative(QStringLiteral("CREATE DATABASE %1").arg(name));
-        QUrl url(adminAddress());
-        url.setPath(QLatin1Char('/') + name);
-        return url.toString();
     }
 };
