@@ -85,7 +85,7 @@ struct ServerCursor final : ResultSet::Cursor {
 
     ~ServerCursor() override
     {
-        if (open && !reader->broken()) PQclear(PQexec(reader->raw(), "ROLLBACK"));
+        if (open && reader && !reader->broken()) PQclear(PQexec(reader->raw(), "ROLLBACK"));
     }
 };
 
@@ -186,21 +186,22 @@ public:
         const SqlStep& step = translation->steps.front().sql;
         BoundValues v = bound(step);
         ResultSet result;
-        // A statement that takes sequence values writes: it runs where the transaction is.
-        ReaderLease reader = onDemand && !step.takesSequenceValues ? connection->lendReader() : nullptr;
-        if (!reader) {
-            auto cursor = std::make_unique<WholeResult>();
-            cursor->result = connection->run(step.sql, v);
-            describeColumns(cursor->result.get(), result, cursor->oids);
+        // A statement that takes sequence values writes: it runs where the transaction is. Inside a
+        // transaction the rows come whole, with the transaction's own changes.
+        if (onDemand && !step.takesSequenceValues && !connection->inTransaction()) {
+            auto cursor = std::make_unique<ServerCursor>();
+            // A statement the server refuses is refused here, before a reader is taken for it.
+            describeColumns(connection->describe(step.sql, v).get(), result, cursor->oids);
+            cursor->reader = connection->lendReader();
+            cursor->reader->runOnce("DECLARE erp_rows NO SCROLL CURSOR FOR " + step.sql.toUtf8(), v);
             result.setCursor(std::move(cursor));
-            result.fetchAll();
             return result;
         }
-        auto cursor = std::make_unique<ServerCursor>();
-        describeColumns(connection->describe(step.sql, v).get(), result, cursor->oids);
-        cursor->reader = std::move(reader);
-        cursor->reader->runOnce("DECLARE erp_rows NO SCROLL CURSOR FOR " + step.sql.toUtf8(), v);
+        auto cursor = std::make_unique<WholeResult>();
+        cursor->result = connection->run(step.sql, v);
+        describeColumns(cursor->result.get(), result, cursor->oids);
         result.setCursor(std::move(cursor));
+        result.fetchAll();
         return result;
     }
 
