@@ -111,7 +111,13 @@ end
 $$;
 -- Handing the function over takes membership of the role and its right to create in the schema,
 -- which the role needs no longer afterwards.
-grant kelba_session_cleaner to current_user;
+do $$
+begin
+    if not pg_has_role(current_user, 'kelba_session_cleaner', 'member') then
+        execute format('grant kelba_session_cleaner to %I', current_user);
+    end if;
+end
+$$;
 grant create on schema kelba to kelba_session_cleaner;
 alter function kelba.kelba_session_limpa() owner to kelba_session_cleaner;
 revoke create on schema kelba from kelba_session_cleaner;
