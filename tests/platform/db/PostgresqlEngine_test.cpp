@@ -194,6 +194,28 @@ TEST_F(PostgresqlEngine, ThePasswordNeverShows)
     EXPECT_EQ(t->connection->prepare("select count(*) from pg_prepared_statements where statement like '%Segr' || 'edo9%'").query().at(0, 0).toInt(), 0);
 }
 
+TEST_F(PostgresqlEngine, AListReadOnDemandSeesTheSessionsRoleAndValues)
+{
+    // Read by a reader connection of its own, which must act as the session: with the role it has
+    // taken (its rights on the host's tables) and the values the host's routines keep.
+    const QString role = QUrl(t->path).path().mid(1) + QStringLiteral("_papel");
+    t->seed(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    t->seed("CREATE FUNCTION kelba.pkg_kelba__set_empresa(empresa numeric) RETURNS void LANGUAGE sql"
+            " AS $$ SELECT set_config('kelba.empresa', empresa::text, false) $$");
+    auto set = t->connection->prepare("begin kelba.pkg_kelba.set_empresa(:e); end;", {"e"});
+    set.bind("e", 7);
+    set.exec();
+    t->seed(QStringLiteral("SET ROLE %1").arg(role));
+    db::TQuery q;
+    q.SQL().Add("select current_user || '/' || current_setting('kelba.empresa') from dual");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), role + "/7");
+    q.Close();
+    t->seed("RESET ROLE");
+    EXPECT_EQ(t->scalar("select count(*) || '/' || current_setting('kelba.empresa') from dual where current_user = session_user"), "1/7");
+    t->seed(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
 TEST_F(PostgresqlEngine, StatementCachesKeepOnlyTheMostRecentTexts)
 {
     auto* server = dynamic_cast<db::postgresql::Connection*>(t->connection.get());
