@@ -194,6 +194,17 @@ TEST_F(PostgresqlEngine, ThePasswordNeverShows)
     EXPECT_EQ(t->connection->prepare("select count(*) from pg_prepared_statements where statement like '%Segr' || 'edo9%'").query().at(0, 0).toInt(), 0);
 }
 
+TEST_F(PostgresqlEngine, AnOlderSupportSchemaIsUpgradedWhenADesktopConnects)
+{
+    const QString current = t->scalar("select erp_oracle.version() from dual");
+    ASSERT_GE(current.toInt(), 1);   // installed on the bare database when the fixture connected
+    t->seed("DROP FUNCTION erp_oracle.last_day(timestamp);"
+            " CREATE OR REPLACE FUNCTION erp_oracle.version() RETURNS int LANGUAGE sql AS 'SELECT 0'");
+    auto desktop = t->open();
+    EXPECT_EQ(desktop->prepare("select erp_oracle.version() from dual").query().at(0, 0).toString(), current);
+    EXPECT_EQ(desktop->prepare("select to_char(last_day(to_date('10/02/2024')), 'DD') from dual").query().at(0, 0).toString(), "29");
+}
+
 TEST_F(PostgresqlEngine, AListReadOnDemandSeesTheSessionsRoleAndValues)
 {
     // Read by a reader connection of its own, which must act as the session: with the role it has
