@@ -194,6 +194,20 @@ TEST_F(PostgresqlEngine, ThePasswordNeverShows)
     EXPECT_EQ(t->connection->prepare("select count(*) from pg_prepared_statements where statement like '%Segr' || 'edo9%'").query().at(0, 0).toInt(), 0);
 }
 
+TEST_F(PostgresqlEngine, AParameterTheServerCannotTypeIsText)
+{
+    // Inside a transaction too, where the server's first refusal must not end the transaction.
+    t->connection->startTransaction();
+    t->connection->prepare("insert into kelba_fis.pai (id) values (5)").exec();
+    for (int i = 0; i < 2; ++i) {
+        auto st = t->connection->prepare("select count(*) from kelba_fis.pai where :x is null");
+        st.bind("x", QVariant());
+        EXPECT_EQ(st.query().at(0, 0).toInt(), 3);
+    }
+    t->connection->commit();
+    EXPECT_EQ(t->scalar("select count(*) from kelba_fis.pai"), "3");
+}
+
 TEST_F(PostgresqlEngine, AnOlderSupportSchemaIsUpgradedWhenADesktopConnects)
 {
     const QString current = t->scalar("select erp_oracle.version() from dual");

@@ -63,7 +63,7 @@ std::unique_ptr<Connection> Connection::open(const QString& address)
         const QString password = parts.value(QStringLiteral("password"));
         if (!password.isEmpty()) message.replace(password, QStringLiteral("***"));
         PQfinish(conn);
-        throw EDBEngineError(QStringLiteral("ORA-12541: cannot connect to %1\n%2").arg(shown, message), 0,
+        throw EDBEngineError(QStringLiteral("cannot connect to %1: %2").arg(shown, message), 0,
                              {ErrorKind::ConnectionLost, {}, {}, {}});
     }
     std::unique_ptr<Connection> c(new Connection(conn, uri, shown));
@@ -130,24 +130,28 @@ QByteArray Connection::preparedName(const QString& sql, std::vector<unsigned>& t
 {
     QString key = sql;
     for (unsigned type : types) key += QChar(0) + QString::number(type);
-    if (const QByteArray* name = prepared_.find(key)) return *name;
+    if (const Prepared* cached = prepared_.find(key)) {
+        types = cached->types;
+        return cached->name;
+    }
     const QByteArray name = "erp_" + QByteArray::number(++preparedCount_);
     const QByteArray text = sql.toUtf8();
-    Result r(PQprepare(conn_, name.constData(), text.constData(), int(types.size()),
-                       reinterpret_cast<const Oid*>(types.data())));
-    if (!succeeded(r.get())) {
-        // A parameter the server cannot type from where it stands (":x IS NULL", "SELECT :x") is text,
-        // as it is on the host database.
-        const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-        if (!state || qstrcmp(state, "42P18") != 0 || std::find(types.begin(), types.end(), 0u) == types.end()) fail(r.get());
-        std::vector<unsigned> typed = types;
-        for (unsigned& type : typed) if (type == 0) type = TypeOid::Text;
-        QByteArray retried = preparedName(sql, typed);
-        types = typed;
-        return retried;
+    auto prepareAs = [&] {
+        return Result(PQprepare(conn_, name.constData(), text.constData(), int(types.size()), reinterpret_cast<const Oid*>(types.data())));
+    };
+    Result r = prepareAs();
+    const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+    if (!succeeded(r.get()) && state && qstrcmp(state, "42P18") == 0 && std::count(types.begin(), types.end(), 0u) > 0) {
+        // A parameter the server cannot type from where it stands (":x IS NULL") is text, as on the
+        // host database. The refusal has ended the statement's savepoint, which is taken up again.
+        if (inTransaction_) runSimple("ROLLBACK TO SAVEPOINT erp_statement");
+        std::replace(types.begin(), types.end(), 0u, unsigned(TypeOid::Text));
+        r = prepareAs();
     }
-    prepared_.insert(key, name, [this](const QByteArray& evicted) {
-        if (!lost_) PQclear(PQexec(conn_, ("DEALLOCATE " + evicted).constData()));
+    if (!succeeded(r.get())) fail(r.get());
+    // Kept under the types asked for, with the types it was prepared with.
+    prepared_.insert(key, Prepared{name, types}, [this](const Prepared& evicted) {
+        if (!lost_) PQclear(PQexec(conn_, ("DEALLOCATE " + evicted.name).constData()));
         return true;
     });
     return name;

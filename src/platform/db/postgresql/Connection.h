@@ -110,7 +110,11 @@ private:
     int lockTimeoutMs_ = 5000;
     int preparedCount_ = 0;
     LruCache<std::shared_ptr<const dialect::Translation>> translations_{512};
-    LruCache<QByteArray> prepared_{256};
+    struct Prepared {
+        QByteArray name;
+        std::vector<unsigned> types;   // the parameters' types it was prepared with
+    };
+    LruCache<Prepared> prepared_{256};
     // The host schemas' routines by their Oracle names, read from the server when first needed and
     // again when a name is not found (a routine created since).
     bool routinesRead_ = false;
