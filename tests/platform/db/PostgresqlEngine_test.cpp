@@ -77,6 +77,7 @@ TEST_F(PostgresqlEngine, ConstraintErrorsSayWhatAndWhereAsTheHostReadsThem)
         EXPECT_EQ(lines.value(0), c.message) << c.sql;
         EXPECT_FALSE(lines.value(1).isEmpty()) << c.sql << ": the server's own message follows";
     }
+    EXPECT_THROW(t->connection->execNative("INSERT INTO kelba_fis.pai VALUES (1)"), db::EDBEngineError);
     t->connection->commit();
     EXPECT_EQ(t->scalar("select count(*) || '/' || sum(qtd) from kelba_fis.filho"), "2/3");
     EXPECT_EQ(t->scalar("select count(*) from kelba_fis.pai"), "3");

@@ -108,8 +108,6 @@ Result Connection::runSimple(const QByteArray& sql)
     return r;
 }
 
-void Connection::execNative(const QString& sql) { runSimple(sql.toUtf8()); }
-
 template <typename Work>
 Result Connection::guarded(Work work)
 {
@@ -124,6 +122,11 @@ Result Connection::guarded(Work work)
         if (!lost_) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT erp_statement; RELEASE SAVEPOINT erp_statement"));
         throw;
     }
+}
+
+void Connection::execNative(const QString& sql)
+{
+    guarded([&] { return runSimple(sql.toUtf8()); });
 }
 
 QByteArray Connection::preparedName(const QString& sql, std::vector<unsigned>& types)
