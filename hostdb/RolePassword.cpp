@@ -84,8 +84,14 @@ void setRolePassword(db::Connection& conn, const QString& role, const QString& p
         if (password.contains(c))
             throw db::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s): a role password cannot "
                                                     "hold a double quote or a line break"));
-    const QString hash = passwordHash(password);
     const QString name = role.trimmed().toUpper();
+    if (conn.backend() == QLatin1String("postgresql")) {
+        // The server keeps and checks the hash itself; the password travels as a bound value only.
+        sql::query(conn, QStringLiteral("select kelba.set_role_password(:role, :senha) from dual"),
+                   {{QStringLiteral("role"), name}, {QStringLiteral("senha"), password}});
+        return;
+    }
+    const QString hash = passwordHash(password);
     const int changed = sql::exec(conn, QStringLiteral("update kelba.role_password set salt = null, hash = :hash where role = :role"),
                                   {{QStringLiteral("role"), name}, {QStringLiteral("hash"), hash}});
     if (changed == 0)

@@ -1,14 +1,11 @@
 #pragma once
-// A fresh host database (latest schema, services installed, no demo data) in a temporary folder,
-// with a TDatabase "Data_Base" attached, and helpers to run the host's SQL as the library does.
-#include "HostDb.h"
-#include "Schema.h"
+// A fresh host database (latest schema, services installed, no demo data) on the engine the test
+// runs on, with a TDatabase "Data_Base" attached, and helpers to run the host's SQL as the library does.
+#include "TestHostDatabase.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
-#include "db/sqlite/Connection.h"
 #include "db/Statement.h"
 
-#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -16,17 +13,11 @@
 #include <memory>
 
 struct HostDbFixture : ::testing::Test {
-    QTemporaryDir dir;
-    std::unique_ptr<db::sqlite::Connection> conn;
+    TestHostDatabase host;
+    std::unique_ptr<db::Connection>& conn = host.conn;
     db::TDatabase database;
 
-    HostDbFixture()
-    {
-        hostdb::install();
-        conn = db::sqlite::Connection::open(dir.filePath(QStringLiteral("empresa.db")));
-        hostdb::upgradeSchema(*conn);
-        database.SetHandle(conn.get());
-    }
+    HostDbFixture() { database.SetHandle(conn.get()); }
 
     // Runs a statement that returns no rows, with named binds.
     int exec(const QString& sql, const QVariantMap& binds = {})
@@ -59,6 +50,13 @@ struct HostDbFixture : ::testing::Test {
             return e.message();
         }
         return {};
+    }
+
+    // A value the host's services keep in this desktop's session.
+    QString sessionValue(const QString& key)
+    {
+        if (auto* file = host.sqlite()) return file->sessionValue(key).toString();
+        return scalar(QStringLiteral("select current_setting(:1, true) from dual"), {{QStringLiteral("1"), key}});
     }
 
     // What the error window would show for a raw message.

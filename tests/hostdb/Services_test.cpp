@@ -16,8 +16,8 @@ TEST_F(Services, CompanyContextIsPerConnection)
     EXPECT_EQ(scalar("select RAZAO_SOCIAL from KELBA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KELBA.PKG_KELBA.GET_EMPRESA"),
               "Filial");
 
-    // Another desktop on the same file keeps its own company.
-    auto other = db::sqlite::Connection::open(conn->path());
+    // Another desktop on the same database keeps its own company.
+    auto other = host.open();
     other->prepare("BEGIN KELBA.PKG_KELBA.SET_EMPRESA(1); END;").exec();
     EXPECT_EQ(other->prepare("select kelba.pkg_kelba.get_empresa from dual").query().at(0, 0).toInt(), 1);
     EXPECT_EQ(scalar("select KELBA.PKG_KELBA.Get_Empresa EMPRESA from dual"), "2");
@@ -68,23 +68,37 @@ TEST_F(Services, RolePasswordIsCheckedAgainstASlowSaltedHash)
     }
     EXPECT_EQ(scalar("select count(*) from kelba.role_password"), "1");
 
-    hostdb::setRolePassword(*conn, "kelba_user", "S3GRED0DAINSTALACAO");
+    // The installer sets it from a connection of its own: a desktop that took the role may not read
+    // the hashes on the server.
+    const std::unique_ptr<db::Connection> admin = host.open();
+    hostdb::setRolePassword(*admin, "kelba_user", "S3GRED0DAINSTALACAO");
     EXPECT_EQ(errorOf("SET ROLE KELBA_USER IDENTIFIED BY S3GRED0DAINSTALACAO"), "");
-    EXPECT_EQ(conn->sessionValue("kelba.role").toString(), "KELBA_USER");
+    EXPECT_EQ(sessionValue("kelba.role"), "KELBA_USER");
     EXPECT_NE(errorOf("SET ROLE KELBA_USER IDENTIFIED BY S3GRED0DAINSTALACA").indexOf("ORA-01979"), -1);
 
     // Only a self-describing slow hash is stored, and setting the same password again changes the salt.
-    const QString stored = scalar("select hash from kelba.role_password where role = 'KELBA_USER'");
+    auto adminScalar = [&](const char* sql) {
+        const db::ResultSet rs = admin->prepare(QString::fromUtf8(sql)).query();
+        return rs.rowCount() == 0 ? QStringLiteral("<no row>") : rs.at(0, 0).isNull() ? QStringLiteral("<null>") : rs.at(0, 0).toString();
+    };
+    const QString stored = adminScalar("select hash from kelba.role_password where role = 'KELBA_USER'");
     EXPECT_EQ(stored.indexOf("S3GRED0"), -1);
     const QStringList parts = stored.split('$');
-    ASSERT_EQ(parts.size(), 4) << stored.toStdString();
-    EXPECT_EQ(parts[0], "pbkdf2-sha256");
-    EXPECT_GE(parts[1].toInt(), 600000);
-    EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()).size(), 16);
-    EXPECT_EQ(QByteArray::fromBase64(parts[3].toLatin1()).size(), 32);
-    EXPECT_EQ(scalar("select salt from kelba.role_password where role = 'KELBA_USER'"), "<null>");
-    hostdb::setRolePassword(*conn, "KELBA_USER", "S3GRED0DAINSTALACAO");
-    EXPECT_NE(scalar("select hash from kelba.role_password where role = 'KELBA_USER'"), stored);
+    if (host.sqlite()) {
+        ASSERT_EQ(parts.size(), 4) << stored.toStdString();
+        EXPECT_EQ(parts[0], "pbkdf2-sha256");
+        EXPECT_GE(parts[1].toInt(), 600000);
+        EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()).size(), 16);
+        EXPECT_EQ(QByteArray::fromBase64(parts[3].toLatin1()).size(), 32);
+    } else {
+        // The server's bcrypt: "$2a$<cost>$<salt and hash>".
+        ASSERT_EQ(parts.size(), 4) << stored.toStdString();
+        EXPECT_EQ(parts[1], "2a");
+        EXPECT_GE(parts[2].toInt(), 12);
+    }
+    EXPECT_EQ(adminScalar("select salt from kelba.role_password where role = 'KELBA_USER'"), "<null>");
+    hostdb::setRolePassword(*admin, "KELBA_USER", "S3GRED0DAINSTALACAO");
+    EXPECT_NE(adminScalar("select hash from kelba.role_password where role = 'KELBA_USER'"), stored);
     EXPECT_EQ(errorOf("SET ROLE KELBA_USER IDENTIFIED BY S3GRED0DAINSTALACAO"), "");
 }
 
@@ -108,12 +122,12 @@ TEST_F(Services, RolePasswordIsTakenExactlyAsGivenOrRefused)
 TEST_F(Services, ReplicationModeAndLanguageSettingsLiveInTheSession)
 {
     exec("BEGIN KELBA.SET_NLS_PARAMETERS; END;");
-    EXPECT_EQ(conn->sessionValue("nls.date_format").toString(), "DD/MM/YYYY");
+    EXPECT_EQ(sessionValue("nls.date_format"), "DD/MM/YYYY");
 
     exec("begin kelba.pkg_rpl.enable_replication_mode; end;");
-    EXPECT_EQ(conn->sessionValue("kelba.replicacao").toInt(), 1);
+    EXPECT_EQ(sessionValue("kelba.replicacao"), "1");
     exec("begin kelba.pkg_rpl.disable_replication_mode; end;");
-    EXPECT_EQ(conn->sessionValue("kelba.replicacao").toInt(), 0);
+    EXPECT_EQ(sessionValue("kelba.replicacao"), "0");
 }
 
 TEST_F(Services, SoNumeroKeepsDigitsOnly)

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"select c.* from table(kelba_fis.pkg_cest_ncm_permitido.ppl_cest_divergente(:ncm, :todos)) c",
             "select c.* from kelba_fis.pkg_cest_ncm_permitido__ppl_cest_divergente($1, $2) c"},
         Row{"select KELBA_FIS.SQ_ITEM.NEXTVAL from dual", "select nextval('kelba_fis.sq_item') from dual"},
-        Row{"update t set a = :x where b = :x and c = :OLD_C", "update t set a = $1 where b = $1 and c = $2"},
+        // Each place of a parameter gets its own bind: the server gives each place its own type.
+        Row{"update t set a = :x where b = :x and c = :OLD_C", "update t set a = $1 where b = $2 and c = $3"},
         Row{"select sysdate, a from t where d < sysdate", "select $1, a from t where d < $2"},
         Row{"select * from t where a = ''", "select * from t where a = NULL"},
         Row{"select 1+2||'a' x from dual", "select erp_oracle.ora_concat((1 + 2), 'a') x from dual"},

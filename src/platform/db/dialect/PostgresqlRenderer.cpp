@@ -12,6 +12,7 @@ namespace {
 class PostgresqlRenderer final : public Renderer {
 public:
     QString bind(int n) const override { return QStringLiteral("$%1").arg(n); }
+    bool sharesBinds() const override { return false; }
     bool bindsSequenceValues() const override { return false; }
     QString nextValue(const QString& sequence) const override { return QStringLiteral("nextval('%1')").arg(sequence); }
     QString table(const QString& qualified) const override { return qualified; }

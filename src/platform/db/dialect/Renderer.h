@@ -12,6 +12,9 @@ public:
 
     // The n-th positional bind (1-based).
     virtual QString bind(int n) const = 0;
+    // True when a parameter written twice may be bound once; false when the engine gives each place
+    // its own type (a parameter selected as a value and compared with a column would get two).
+    virtual bool sharesBinds() const = 0;
     // True when sequence values are taken by the engine before the statement runs and bound;
     // false when the statement takes them itself (nextValue()).
     virtual bool bindsSequenceValues() const = 0;

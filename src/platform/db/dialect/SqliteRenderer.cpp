@@ -9,6 +9,7 @@ namespace {
 class SqliteRenderer final : public Renderer {
 public:
     QString bind(int n) const override { return QStringLiteral("?%1").arg(n); }
+    bool sharesBinds() const override { return true; }
     bool bindsSequenceValues() const override { return true; }
     QString nextValue(const QString&) const override { return {}; }
     QString table(const QString& qualified) const override { return quoted(qualified); }

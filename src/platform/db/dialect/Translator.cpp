@@ -112,7 +112,7 @@ private:
     QString bind(BindSource source)
     {
         if (source.kind == BindSource::Param) {
-            for (size_t i = 0; i < binds_.size(); ++i)
+            for (size_t i = 0; i < binds_.size() && r_.sharesBinds(); ++i)
                 if (binds_[i].kind == BindSource::Param && binds_[i].name.compare(source.name, Qt::CaseInsensitive) == 0)
                     return r_.bind(int(i) + 1);
             bool known = false;

@@ -1,0 +1,75 @@
+#include "HostDatabase.h"
+
+#include "PgMigrations.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace hostdb {
+
+namespace {
+
+// The address as messages may show it: without the password.
+QString shown(const QString& address)
+{
+    return QUrl(address).toDisplayString(QUrl::RemovePassword);
+}
+
+// The schema version of a server database; 0 when it holds no company database yet.
+int serverSchemaVersion(db::Connection& conn)
+{
+    db::Statement st = conn.prepare(QStringLiteral(
+        "select count(*) from information_schema.tables where table_schema = 'kelba' and table_name = 'schema_version'"));
+    if (st.query().at(0, 0).toInt() == 0) return 0;
+    return conn.prepare(QStringLiteral("select nvl(max(version), 0) from kelba.schema_version")).query().at(0, 0).toInt();
+}
+
+}  // namespace
+
+DemoReport createDatabase(const QString& target, bool demo, const DemoOptions& options)
+{
+    if (!db::isServerAddress(target)) return createDatabaseFile(target, demo, options);
+    {
+        const std::unique_ptr<db::Connection> conn = db::openConnection(target);
+        if (serverSchemaVersion(*conn) > 0)
+            throw std::runtime_error(
+                QStringLiteral("%1 already holds a company database (use \"erp-db upgrade\")").arg(shown(target)).toStdString());
+    }
+    upgradePgDatabase(target);
+    DemoReport report;
+    if (demo) {
+        const std::unique_ptr<db::Connection> conn = db::openConnection(target);
+        report = fillDemoData(*conn, options);
+    }
+    return report;
+}
+
+UpgradeResult upgradeDatabase(const QString& target)
+{
+    if (!db::isServerAddress(target)) return upgradeDatabaseFile(target);
+    UpgradeResult result;
+    result.from = upgradePgDatabase(target);
+    result.to = latestPgSchemaVersion();
+    return result;
+}
+
+std::unique_ptr<db::Connection> openDatabase(const QString& target)
+{
+    if (!db::isServerAddress(target)) return openDatabaseFile(target);
+    std::unique_ptr<db::Connection> conn = db::openConnection(target);
+    const int version = serverSchemaVersion(*conn);
+    if (version == 0)
+        throw std::runtime_error(QStringLiteral("%1 holds no company database; run \"erp-db create %1\" first")
+                                     .arg(shown(target))
+                                     .toStdString());
+    if (version < latestPgSchemaVersion())
+        throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
+                                     .arg(shown(target), QString::number(version))
+                                     .toStdString());
+    return conn;
+}
+
+}  // namespace hostdb
