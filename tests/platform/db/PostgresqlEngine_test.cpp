@@ -67,7 +67,7 @@ TEST_F(PostgresqlEngine, ConstraintErrorsSayWhatAndWhereAsTheHostReadsThem)
     // Inside one transaction: a refused statement undoes only itself, as on the host database.
     t->connection->startTransaction();
     t->connection->prepare("insert into kelba_fis.pai (id) values (3)").exec();
-    for (const auto& c : cases) {
+    for (const auto& c : cases) for (int run = 0; run < 2; ++run) {   // the second run goes with its savepoint in one trip
         const db::EDBEngineError e = failure(*t->connection, c.sql);
         EXPECT_EQ(e.kind(), c.kind) << c.sql;
         EXPECT_EQ(e.table(), c.table) << c.sql;
@@ -151,7 +151,8 @@ TEST_F(PostgresqlEngine, ALostServerIsReportedOnEveryLaterCall)
     const QString pid = t->connection->prepare("select pg_backend_pid() from dual").query().at(0, 0).toString();
     admin->prepare("select pg_terminate_backend(" + pid + ") from dual").query();
 
-    const char* later[] = {"select 1 from dual", "update kelba_fis.filho set nome = 'x' where id = 2"};
+    // The first one was prepared before: it goes with its savepoint in one trip.
+    const char* later[] = {"update kelba_fis.filho set nome = 'perdido' where id = 1", "select 1 from dual"};
     for (const char* sql : later) {
         const db::EDBEngineError e = failure(*t->connection, sql);
         EXPECT_EQ(e.kind(), db::ErrorKind::ConnectionLost) << sql;

@@ -129,10 +129,16 @@ void Connection::execNative(const QString& sql)
     guarded([&] { return runSimple(sql.toUtf8()); });
 }
 
-QByteArray Connection::preparedName(const QString& sql, std::vector<unsigned>& types)
+QString Connection::preparedKey(const QString& sql, const std::vector<unsigned>& types)
 {
     QString key = sql;
     for (unsigned type : types) key += QChar(0) + QString::number(type);
+    return key;
+}
+
+QByteArray Connection::preparedName(const QString& sql, std::vector<unsigned>& types)
+{
+    const QString key = preparedKey(sql, types);
     if (const Prepared* cached = prepared_.find(key)) {
         types = cached->types;
         return cached->name;
@@ -173,6 +179,13 @@ std::vector<const char*> pointers(const BoundValues& values)
 
 Result Connection::run(const QString& sql, BoundValues& values)
 {
+    checkAlive();
+    if (inTransaction_) {
+        if (const Prepared* cached = prepared_.find(preparedKey(sql, values.types))) {
+            values.types = cached->types;
+            return runInOneTrip(cached->name, values);
+        }
+    }
     return guarded([&] {
         const QByteArray name = preparedName(sql, values.types);
         const std::vector<const char*> texts = pointers(values);
@@ -180,6 +193,33 @@ Result Connection::run(const QString& sql, BoundValues& values)
         if (!succeeded(r.get())) fail(r.get());
         return r;
     });
+}
+
+Result Connection::runInOneTrip(const QByteArray& name, const BoundValues& values)
+{
+    const std::vector<const char*> texts = pointers(values);
+    const bool sent = PQenterPipelineMode(conn_) == 1 &&
+                      PQsendQueryParams(conn_, "SAVEPOINT erp_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryPrepared(conn_, name.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryParams(conn_, "RELEASE SAVEPOINT erp_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQpipelineSync(conn_) == 1;
+    Result savepoint, statement, release;
+    if (sent) {
+        for (Result* r : {&savepoint, &statement, &release}) {
+            r->reset(PQgetResult(conn_));
+            PQclear(PQgetResult(conn_));   // the end of that command's results
+        }
+        PQclear(PQgetResult(conn_));       // the synchronization point
+    }
+    PQexitPipelineMode(conn_);
+    if (!savepoint || !succeeded(savepoint.get())) fail(savepoint.get());
+    if (!statement || !succeeded(statement.get())) {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT erp_statement; RELEASE SAVEPOINT erp_statement"));
+        fail(statement.get());
+    }
+    if (!release || !succeeded(release.get())) fail(release.get());
+    return statement;
 }
 
 Result Connection::describe(const QString& sql, BoundValues& values)

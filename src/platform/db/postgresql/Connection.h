@@ -96,7 +96,10 @@ private:
     std::unique_ptr<dialect::Translation> translateNow(const QString& oracleSql, const QSet<QString>& numericParams);
     std::shared_ptr<const dialect::Translation> translation(const QString& oracleSql, const QSet<QString>& numericParams);
     // The name of the server's prepared statement for `sql` with parameter `types`.
+    static QString preparedKey(const QString& sql, const std::vector<unsigned>& types);
     QByteArray preparedName(const QString& sql, std::vector<unsigned>& types);
+    // Runs a prepared statement inside the transaction with its savepoint, in one round trip.
+    Result runInOneTrip(const QByteArray& name, const BoundValues& values);
     // Runs `work` so that, inside a transaction, its failure undoes only itself.
     template <typename Work>
     Result guarded(Work work);
