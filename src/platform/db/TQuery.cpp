@@ -89,6 +89,64 @@ QVariant typed(const TParam& p)
 // What one read brings: more than a screen of a grid, little enough to cost nothing noticeable.
 constexpr int kFetchRows = 256;
 
+// Another desktop changed or deleted the row since it was read; what the user reads after the code.
+const QString kChangedByAnotherUser = QStringLiteral(
+    "ORA-20000: O registro foi alterado ou excluído por outro usuário depois de ser lido. Os valores digitados "
+    "continuam na tela: recarregue o registro, confira os valores e grave novamente.");
+
+// A modify statement that changes its row only while each column it sets from the field of the same
+// name still holds the value read: `col = :col` adds `DECODE(col, :OLD_col, 1, 0) = 1` (NULL
+// matching NULL) to its WHERE, so a save never overwrites what another desktop wrote meanwhile. A
+// statement read other than as UPDATE ... SET ... WHERE ... is left as written.
+QString guardedModify(const QString& sql)
+{
+    using dialect::TokenType;
+    std::vector<dialect::Token> tokens;
+    try {
+        tokens = dialect::tokenize(sql);
+    } catch (const EDatabaseError&) {
+        return sql;
+    }
+    std::vector<int> at;   // the significant tokens outside parentheses
+    for (int i = 0; i < int(tokens.size()); ++i) {
+        if (!tokens[size_t(i)].significant()) continue;
+        at.push_back(i);
+        if (tokens[size_t(i)].type == TokenType::LParen) {
+            if (tokens[size_t(i)].partner < 0) return sql;
+            i = tokens[size_t(i)].partner;
+            at.push_back(i);
+        }
+    }
+    auto tok = [&](size_t k) -> const dialect::Token& { return tokens[size_t(at[k])]; };
+    if (at.empty() || !tok(0).isWord("UPDATE")) return sql;
+    size_t set = 1;
+    while (set < at.size() && !tok(set).isWord("SET")) ++set;
+    size_t where = set;
+    while (where < at.size() && !tok(where).isWord("WHERE")) ++where;
+    if (where >= at.size()) return sql;
+    size_t end = at.size();   // the condition runs to the end, or to a closing semicolon
+    if (tok(end - 1).type == TokenType::Semicolon) --end;
+    if (end == where + 1) return sql;
+    for (size_t k = where + 1; k < end; ++k)
+        if (tok(k).type == TokenType::Semicolon || tok(k).isWord("RETURNING")) return sql;
+
+    QStringList guards;
+    for (size_t k = set + 1; k < where;) {
+        size_t next = k;   // the comma (or the WHERE) after this assignment
+        while (next < where && tok(next).type != TokenType::Comma) ++next;
+        if (next - k == 3 && tok(k).type == TokenType::Word && tok(k + 1).is(TokenType::Operator, "=") &&
+            tok(k + 2).type == TokenType::Bind && tok(k + 2).text.mid(1).compare(tok(k).text, Qt::CaseInsensitive) == 0 &&
+            !tok(k).text.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
+            guards << QStringLiteral("DECODE(%1, :OLD_%1, 1, 0) = 1").arg(tok(k).text);
+        k = next + 1;
+    }
+    if (guards.isEmpty()) return sql;
+    const int from = tok(where + 1).position;
+    const int to = tok(end - 1).position + int(tok(end - 1).text.size());
+    return sql.left(from) + QLatin1Char('(') + sql.mid(from, to - from) + QStringLiteral(") AND ") +
+           guards.join(QStringLiteral(" AND ")) + sql.mid(to);
+}
+
 }  // namespace
 
 static std::vector<TQuery*>& liveQueries()
@@ -570,9 +628,10 @@ void TQuery::applyRow(Row& row, TUpdateKind kind)
                            : kind == TUpdateKind::Insert ? UpdateObject->InsertSQL
                                                          : UpdateObject->DeleteSQL;
     if (text.Count() == 0) return;   // nothing to write for this kind of change
+    const QString sql = kind == TUpdateKind::Modify ? guardedModify(text.Text()) : text.Text();
     // Parameter names and their values as this row gives them.
     std::vector<std::pair<QString, QVariant>> values;
-    const QStringList names = parameterNames(text.Text());
+    const QStringList names = parameterNames(sql);
     QSet<QString> numeric;
     auto fieldIndex = [this](const QString& name) {
         for (size_t i = 0; i < fields_.size(); ++i)
@@ -590,9 +649,10 @@ void TQuery::applyRow(Row& row, TUpdateKind kind)
         if (isNumber(value)) numeric.insert(name.toLower());
         values.emplace_back(name, value);
     }
-    Statement st = connection().prepare(text.Text(), numeric);
+    Statement st = connection().prepare(sql, numeric);
     for (const auto& [name, value] : values) st.bind(name, value);
     rowsAffected_ = st.exec();
+    if (rowsAffected_ == 0 && kind == TUpdateKind::Modify) throw EDatabaseError(kChangedByAnotherUser);
     if (rowsAffected_ != 1) throw EDatabaseError(QStringLiteral("Update failed"));
 }
 

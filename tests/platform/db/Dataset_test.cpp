@@ -234,7 +234,7 @@ TEST_F(Dataset, AModifyThatChangesNoRowFails)
         save();
         FAIL() << "saved a row that no longer exists";
     } catch (const db::EDatabaseError& e) {
-        EXPECT_EQ(e.message(), "Update failed");
+        EXPECT_TRUE(e.message().startsWith("ORA-20000: O registro foi alterado ou excluído")) << e.message().toStdString();
     }
 }
 
