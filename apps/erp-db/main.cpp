@@ -1,21 +1,24 @@
-// erp-db: creates, upgrades and administers the host's company database files.
-#include "DatabaseFile.h"
+// erp-db: creates, upgrades and administers the host's company databases: files, or databases on a
+// PostgreSQL server.
+#include "HostDatabase.h"
 #include "HostDb.h"
 #include "NcmCopiaLocal.h"
 #include "NcmTabelaFederal.h"
+#include "PgMigrations.h"
 #include "Schema.h"
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "db/TransactionGuard.h"
-#include "db/sqlite/Connection.h"
+#include "db/Connection.h"
 #include "db/Statement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <QUrl>
 
 #include <termios.h>
 #include <unistd.h>
@@ -27,35 +30,42 @@ namespace {
 
 const char* const kHelp = R"(Usage: erp-db COMMAND ...
 
+DATABASE is a company database file, or the address of a database on a PostgreSQL server,
+postgresql://USER:PASSWORD@HOST:PORT/NAME (postgres:// too). Messages show an address without its
+password.
+
 Commands:
-  create [--demo] FILE
+  create [--demo] DATABASE
       Creates a new company database with every table, sequence and server-side service of the
       host. --demo also loads the public fiscal tables (NCM, CEST, CFOP, CST, revenue natures,
       FCP, states; read from $ERP_SHARED_DATA_DIR) and generates companies, customers, some
-      thousand classifications, materials and products. Refuses an existing FILE. The file is built
+      thousand classifications, materials and products. Refuses an existing file. The file is built
       under a temporary name (FILE.creating-XXXXXX) and appears only when complete; what a create
-      of FILE that was killed left behind is removed.
-  upgrade FILE
-      Brings FILE to the schema version of this program, in place.
-  sql FILE "STATEMENT"
+      of FILE that was killed left behind is removed. On a server the database must already exist
+      (the administrator makes it with createdb) and hold no company database yet; the login needs
+      the right to create roles.
+  upgrade DATABASE
+      Brings DATABASE to the schema version of this program, in place.
+  sql DATABASE "STATEMENT"
       Runs one statement in the host's Oracle SQL. A query prints its rows tab-separated, header
       first; anything else prints "N row(s) affected".
-  password FILE ROLE [--password-file PATH]
-      Sets the password of a database role of FILE (KELBA_USER), stored as a slow salted hash. The
-      password is read from PATH, or from standard input, less one final line break; never from the
-      command line. It is taken exactly as given, spaces included; a double quote or another line
-      break is refused.
-  grant FILE USER SCREEN ACTION...
-  deny FILE USER SCREEN ACTION...
+  password DATABASE ROLE [--password-file PATH]
+      Sets the password of a database role of DATABASE (KELBA_USER), stored as a slow salted hash.
+      The password is read from PATH, or from standard input, less one final line break; never from
+      the command line. It is taken exactly as given, spaces included; a double quote or another
+      line break is refused.
+  grant DATABASE USER SCREEN ACTION...
+  deny DATABASE USER SCREEN ACTION...
       Allows or denies USER the ACTIONs (insert, update, delete, all) on the screen SCREEN (the name
       the host makes current, e.g. F_CLASSIFICACAO_FISCAL). Without any row everything is allowed.
-  ncm import FILE TABLE
+  ncm import DATABASE TABLE
       Loads the official federal NCM table TABLE (its JSON or its CSV export) into the local NCM copy
-      of FILE (kelba_fis.ncm_ws) as if the fiscal web service had delivered it: new codes are added in
-      full; known codes keep their formatted code and description and take the validity dates; the
-      moment of the update is the date the table says it is in force from. The PIS/COFINS situation
-      and rates for natural persons, which the federal table does not give, become 01, 1.65 and 7.6.
-      Reports what the reader skipped, and the codes added, changed and left alone. All or nothing.
+      of DATABASE (kelba_fis.ncm_ws) as if the fiscal web service had delivered it: new codes are
+      added in full; known codes keep their formatted code and description and take the validity
+      dates; the moment of the update is the date the table says it is in force from. The PIS/COFINS
+      situation and rates for natural persons, which the federal table does not give, become 01,
+      1.65 and 7.6. Reports what the reader skipped, and the codes added, changed and left alone.
+      All or nothing.
   --help
       Shows this text.
 
@@ -72,6 +82,12 @@ QTextStream& out()
     return s;
 }
 
+// A database as messages show it: a server address without its password.
+QString shown(const QString& database)
+{
+    return db::isServerAddress(database) ? QUrl(database).toDisplayString(QUrl::RemovePassword) : database;
+}
+
 int create(const QStringList& args)
 {
     bool demo = false;
@@ -82,15 +98,15 @@ int create(const QStringList& args)
         else if (path.isEmpty() && !a.startsWith(QLatin1String("--")))
             path = a;
         else
-            throw UsageError("create takes [--demo] FILE");
+            throw UsageError("create takes [--demo] DATABASE");
     }
     if (path.isEmpty())
-        throw UsageError("create needs a FILE");
+        throw UsageError("create needs a DATABASE");
     QElapsedTimer timer;
     timer.start();
     hostdb::DemoOptions options;
     options.progress = [](const QString& stage) { out() << "  " << stage << "...\n" << Qt::flush; };
-    const hostdb::DemoReport report = hostdb::createDatabaseFile(path, demo, options);
+    const hostdb::DemoReport report = hostdb::createDatabase(path, demo, options);
     for (const hostdb::LoadReport& load : report.loads)
         for (const QString& line : load.summary())
             out() << line << '\n';
@@ -98,7 +114,8 @@ int create(const QStringList& args)
         out() << QStringLiteral("%1: %2 row(s)\n").arg(it.key(), QString::number(it.value()));
     // One arg() call for all: a second one would replace a "%1" inside the path.
     out() << QStringLiteral("created %1 (schema version %2) in %3 s\n")
-                 .arg(path, QString::number(hostdb::latestSchemaVersion()),
+                 .arg(shown(path), QString::number(db::isServerAddress(path) ? hostdb::latestPgSchemaVersion()
+                                                                         : hostdb::latestSchemaVersion()),
                       QString::number(double(timer.elapsed()) / 1000.0, 'f', 2));
     return 0;
 }
@@ -106,13 +123,13 @@ int create(const QStringList& args)
 int upgrade(const QStringList& args)
 {
     if (args.size() != 1)
-        throw UsageError("upgrade takes FILE");
-    const hostdb::UpgradeResult r = hostdb::upgradeDatabaseFile(args[0]);
+        throw UsageError("upgrade takes DATABASE");
+    const hostdb::UpgradeResult r = hostdb::upgradeDatabase(args[0]);
     if (r.from == r.to)
-        out() << QStringLiteral("%1 is already at schema version %2\n").arg(args[0], QString::number(r.to));
+        out() << QStringLiteral("%1 is already at schema version %2\n").arg(shown(args[0]), QString::number(r.to));
     else
         out() << QStringLiteral("%1 upgraded from schema version %2 to %3\n")
-                     .arg(args[0], QString::number(r.from), QString::number(r.to));
+                     .arg(shown(args[0]), QString::number(r.from), QString::number(r.to));
     return 0;
 }
 
@@ -133,8 +150,8 @@ QString cell(db::TField& field)
 int runSql(const QStringList& args)
 {
     if (args.size() != 2)
-        throw UsageError("sql takes FILE \"STATEMENT\"");
-    auto conn = hostdb::openDatabaseFile(args[0]);
+        throw UsageError("sql takes DATABASE \"STATEMENT\"");
+    auto conn = hostdb::openDatabase(args[0]);
     db::TDatabase database;
     database.SetHandle(conn.get());
     const bool rows = conn->prepare(args[1]).returnsRows();
@@ -203,13 +220,13 @@ int password(const QStringList& args)
         if (args[i] == QLatin1String("--password-file") && i + 1 < args.size())
             file = args[++i];
         else if (args[i].startsWith(QLatin1String("--")))
-            throw UsageError("password takes FILE ROLE [--password-file PATH]; the password itself never goes on the command line");
+            throw UsageError("password takes DATABASE ROLE [--password-file PATH]; the password itself never goes on the command line");
         else
             positional << args[i];
     }
     if (positional.size() != 2)
-        throw UsageError("password takes FILE ROLE [--password-file PATH]");
-    auto conn = hostdb::openDatabaseFile(positional[0]);
+        throw UsageError("password takes DATABASE ROLE [--password-file PATH]");
+    auto conn = hostdb::openDatabase(positional[0]);
     const QString secret = readSecret(file);
     hostdb::setRolePassword(*conn, positional[1], secret);
     out() << QStringLiteral("password of role %1 set\n").arg(positional[1].toUpper());
@@ -219,7 +236,7 @@ int password(const QStringList& args)
 int permission(const QStringList& args, bool denied)
 {
     if (args.size() < 4)
-        throw UsageError("grant/deny take FILE USER SCREEN ACTION...");
+        throw UsageError("grant/deny take DATABASE USER SCREEN ACTION...");
     QList<hostdb::Action> actions;
     for (const QString& a : args.mid(3)) {
         const QString name = a.toLower();
@@ -234,7 +251,7 @@ int permission(const QStringList& args, bool denied)
         else
             throw UsageError("ACTION is insert, update, delete or all");
     }
-    auto conn = hostdb::openDatabaseFile(args[0]);
+    auto conn = hostdb::openDatabase(args[0]);
     db::TransactionGuard transaction(*conn);
     for (hostdb::Action action : actions)
         hostdb::setPermission(*conn, args[1], args[2], action, denied);
@@ -248,11 +265,11 @@ int permission(const QStringList& args, bool denied)
 int ncm(const QStringList& args)
 {
     if (args.size() != 3 || args[0] != QLatin1String("import"))
-        throw UsageError("ncm takes import FILE TABLE");
+        throw UsageError("ncm takes import DATABASE TABLE");
     const NcmTabelaFederal tabela = LeTabelaFederal(args[2]);
     for (const QString& line : tabela.relatorio.summary())
         out() << line << '\n';
-    auto conn = hostdb::openDatabaseFile(args[1]);
+    auto conn = hostdb::openDatabase(args[1]);
     db::TDatabase database;
     database.SetHandle(conn.get());
     db::TQuery consulta;
@@ -265,7 +282,7 @@ int ncm(const QStringList& args)
         ++contagem[copia.Grava(objeto)];
     transaction.Commit();
     out() << QStringLiteral("%1: added %2, changed %3, left alone %4 (updated %5)\n")
-                 .arg(args[1], QString::number(contagem.value(NcmCopiaLocal::Resultado::Incluido)),
+                 .arg(shown(args[1]), QString::number(contagem.value(NcmCopiaLocal::Resultado::Incluido)),
                       QString::number(contagem.value(NcmCopiaLocal::Resultado::Alterado)),
                       QString::number(contagem.value(NcmCopiaLocal::Resultado::Inalterado)),
                       tabela.momento.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

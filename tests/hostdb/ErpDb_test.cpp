@@ -1,13 +1,17 @@
 // The erp-db program as an administrator runs it.
 #include "DatabaseFile.h"
+#include "ScratchDatabase.h"
 #include "db/sqlite/Connection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -235,6 +239,111 @@ TEST_F(ErpDb, PasswordIsTakenAsGivenLessOneFinalLineBreakForARoleThatExists)
     EXPECT_NE(unknown.err.indexOf("ORA-01919"), -1) << unknown.err.toStdString();
 }
 
+// --- a database on a PostgreSQL server ------------------------------------------------------
+
+// An empty database on the test server, as the administrator makes it with createdb.
+struct ErpDbOnServer : ErpDb {
+    std::optional<testsupport::ServerDatabase> server;
+    QString address;
+    QString password;
+
+    void SetUp() override
+    {
+        if (testsupport::serverAddress().isEmpty())
+            GTEST_SKIP() << "no PostgreSQL server to test on: ./test starts one and sets ERP_TEST_PG_URI";
+        server.emplace();
+        address = server->address();
+        password = QUrl(address).password();
+    }
+    // What every message shows for the database: the address less the password.
+    QString shown() const { return QUrl(address).toDisplayString(QUrl::RemovePassword); }
+    Outcome run(const QStringList& args, const QByteArray& input = {})
+    {
+        const Outcome r = erpDb(args, input);
+        EXPECT_FALSE(r.out.contains(password) || r.err.contains(password)) << "the password was printed";
+        return r;
+    }
+};
+
+TEST_F(ErpDbOnServer, EveryCommandWorksOnAServerAddressAndNeverPrintsItsPassword)
+{
+    const Outcome created = run({"create", address});
+    ASSERT_EQ(created.code, 0) << created.err.toStdString();
+    EXPECT_TRUE(created.out.startsWith("created " + shown() + " (schema version ")) << created.out.toStdString();
+
+    const Outcome again = run({"create", address});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains(shown() + " already holds a company database")) << again.err.toStdString();
+
+    const Outcome upgraded = run({"upgrade", address});
+    EXPECT_EQ(upgraded.code, 0) << upgraded.err.toStdString();
+    EXPECT_TRUE(upgraded.out.startsWith(shown() + " is already at schema version ")) << upgraded.out.toStdString();
+
+    EXPECT_EQ(run({"sql", address, "insert into kelba_mat.estado (uf, nome) values ('SP', 'São Paulo')"}).out, "1 row(s) affected\n");
+    EXPECT_EQ(run({"sql", address, "select uf \"UF\", nome, 1 um from kelba_mat.estado"}).out.toUpper(),
+              QString::fromUtf8("UF\tNOME\tUM\nSP\tSÃO PAULO\t1\n"));
+
+    EXPECT_EQ(run({"password", address, "KELBA_USER"}, "S3GRED0\n").code, 0);
+    EXPECT_EQ(run({"sql", address, "SET ROLE KELBA_USER IDENTIFIED BY S3GRED0"}).code, 0);
+    const Outcome wrongRole = run({"sql", address, "SET ROLE KELBA_USER IDENTIFIED BY OUTRA"});
+    EXPECT_EQ(wrongRole.code, 1);
+    EXPECT_NE(wrongRole.err.indexOf("ORA-01979"), -1) << wrongRole.err.toStdString();
+
+    EXPECT_EQ(run({"deny", address, "ana", "F_CLASSIFICACAO_FISCAL", "insert", "delete"}).code, 0);
+    EXPECT_EQ(run({"grant", address, "ana", "F_CLASSIFICACAO_FISCAL", "delete"}).code, 0);
+    EXPECT_EQ(run({"sql", address, "select nvl(no_insert, 9) || nvl(no_update, 9) || nvl(no_delete, 9) flags "
+                                   "from kelba.permissao where usuario = 'ANA'"})
+                  .out.section('\n', 1),
+              "190\n");
+
+    QFile tabela(dir.filePath("ncm.csv"));
+    ASSERT_TRUE(tabela.open(QIODevice::WriteOnly));
+    tabela.write("Tabela NCM;;;;;;\n(Vigente em 01/03/2024);;;;;;\n"
+                 "Código;Descrição;Data Início;Data Fim;Ato Legal Início;Número;Ano\n"
+                 "0105.11.10;Reprodutoras;01/04/2022;31/12/9999;Res Camex;272;2021\n");
+    tabela.close();
+    const Outcome imported = run({"ncm", "import", address, tabela.fileName()});
+    EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(shown() + ": added 1, changed 0, left alone 0 (updated 2024-03-01 00:00:00)"))
+        << imported.out.toStdString();
+    EXPECT_EQ(run({"sql", address, "select descricao from kelba_fis.ncm_ws where ncm = '01051110'"}).out.section('\n', 1),
+              "Reprodutoras\n");
+}
+
+TEST_F(ErpDbOnServer, AWrongPasswordOrABareDatabaseIsRefusedWithoutShowingThePassword)
+{
+    QUrl wrong(address);
+    wrong.setPassword(QStringLiteral("senha-errada-7731"));
+    const Outcome refused = erpDb({"sql", wrong.toString(), "select 1 from dual"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_FALSE(refused.err.contains("senha-errada-7731")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("password")) << refused.err.toStdString();
+
+    const Outcome bare = run({"sql", address, "select 1 from dual"});
+    EXPECT_EQ(bare.code, 1);
+    EXPECT_TRUE(bare.err.contains(shown() + " holds no company database; run \"erp-db create " + shown() + "\" first"))
+        << bare.err.toStdString();
+}
+
+// The demo on the server is the file's demo: every table it fills holds as many rows on both.
+TEST_F(ErpDbOnServer, CreateDemoFillsTheServerWithTheFileSRows)
+{
+    const Outcome onFile = erpDb({"create", "--demo", file});
+    ASSERT_EQ(onFile.code, 0) << onFile.err.toStdString();
+    const Outcome onServer = run({"create", "--demo", address});
+    ASSERT_EQ(onServer.code, 0) << onServer.err.toStdString();
+
+    QStringList counts;
+    for (const QString& line : onFile.out.split('\n'))
+        if (line.endsWith(" row(s)") && line.contains(": "))
+            counts << QStringLiteral("select '%1' t, count(*) n from %1").arg(line.section(": ", 0, 0));
+    ASSERT_GT(counts.size(), 5) << onFile.out.toStdString();
+    const QString sql = counts.join(" union all ") + " order by 1";
+    const Outcome fromFile = erpDb({"sql", file, sql});
+    EXPECT_EQ(fromFile.code, 0) << fromFile.err.toStdString();
+    EXPECT_EQ(run({"sql", address, sql}).out, fromFile.out);
+}
+
 TEST_F(ErpDb, UsageErrorsExitWithTwoAndHelpExplainsEveryCommand)
 {
     EXPECT_EQ(erpDb({}).code, 2);
@@ -244,6 +353,7 @@ TEST_F(ErpDb, UsageErrorsExitWithTwoAndHelpExplainsEveryCommand)
     EXPECT_EQ(help.code, 0);
     for (const char* command : {"create", "upgrade", "sql", "password", "grant", "deny"})
         EXPECT_NE(help.out.indexOf(QStringLiteral("  %1 ").arg(QLatin1String(command))), -1) << command;
+    EXPECT_NE(help.out.indexOf("postgresql://"), -1);
 }
 
 }  // namespace
