@@ -93,16 +93,22 @@ void Connection::checkAlive() const
     if (lost_) throw engineError(nullptr, {}, true, lockTimeoutMs_);
 }
 
-void Connection::fail(const pg_result* result)
+EDBEngineError Connection::failure(const pg_result* result)
 {
     const bool lost = PQstatus(conn_) == CONNECTION_BAD;
     if (lost) lost_ = true;
-    throw engineError(result, QString::fromUtf8(PQerrorMessage(conn_)), lost, lockTimeoutMs_);
+    return engineError(result, QString::fromUtf8(PQerrorMessage(conn_)), lost, lockTimeoutMs_);
+}
+
+void Connection::fail(const pg_result* result)
+{
+    throw failure(result);
 }
 
 Result Connection::runSimple(const QByteArray& sql)
 {
     checkAlive();
+    sessionCurrent_ = false;
     Result r(PQexec(conn_, sql.constData()));
     if (!succeeded(r.get())) fail(r.get());
     return r;
@@ -159,7 +165,7 @@ QByteArray Connection::preparedName(const QString& sql, std::vector<unsigned>& t
     }
     if (!succeeded(r.get())) fail(r.get());
     // Kept under the types asked for, with the types it was prepared with.
-    prepared_.insert(key, Prepared{name, types}, [this](const Prepared& evicted) {
+    prepared_.insert(key, Prepared{name, types, nullptr}, [this](const Prepared& evicted) {
         if (!lost_) PQclear(PQexec(conn_, ("DEALLOCATE " + evicted.name).constData()));
         return true;
     });
@@ -180,6 +186,7 @@ std::vector<const char*> pointers(const BoundValues& values)
 Result Connection::run(const QString& sql, BoundValues& values)
 {
     checkAlive();
+    sessionCurrent_ = false;
     if (inTransaction_) {
         if (const Prepared* cached = prepared_.find(preparedKey(sql, values.types))) {
             values.types = cached->types;
@@ -195,23 +202,33 @@ Result Connection::run(const QString& sql, BoundValues& values)
     });
 }
 
-Result Connection::runInOneTrip(const QByteArray& name, const BoundValues& values)
+std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
 {
-    const std::vector<const char*> texts = pointers(values);
-    const bool sent = PQenterPipelineMode(conn_) == 1 &&
-                      PQsendQueryParams(conn_, "SAVEPOINT erp_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-                      PQsendQueryPrepared(conn_, name.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1 &&
-                      PQsendQueryParams(conn_, "RELEASE SAVEPOINT erp_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-                      PQpipelineSync(conn_) == 1;
-    Result savepoint, statement, release;
-    if (sent) {
-        for (Result* r : {&savepoint, &statement, &release}) {
-            r->reset(PQgetResult(conn_));
+    std::vector<Result> results(commands.size());
+    bool sent = PQenterPipelineMode(conn_) == 1;
+    for (const Command& c : commands) {
+        static const BoundValues none;
+        const BoundValues& v = c.values ? *c.values : none;
+        const std::vector<const char*> texts = pointers(v);
+        sent = sent && (c.prepared ? PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0)
+                                   : PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), reinterpret_cast<const Oid*>(v.types.data()),
+                                                       texts.data(), nullptr, nullptr, 0)) == 1;
+    }
+    if (sent && PQpipelineSync(conn_) == 1) {
+        for (Result& r : results) {
+            r.reset(PQgetResult(conn_));
             PQclear(PQgetResult(conn_));   // the end of that command's results
         }
         PQclear(PQgetResult(conn_));       // the synchronization point
     }
     PQexitPipelineMode(conn_);
+    return results;
+}
+
+Result Connection::runInOneTrip(const QByteArray& name, const BoundValues& values)
+{
+    std::vector<Result> results = inOneTrip({{"SAVEPOINT erp_statement"}, {name, &values, true}, {"RELEASE SAVEPOINT erp_statement"}});
+    Result &savepoint = results[0], &statement = results[1], &release = results[2];
     if (!savepoint || !succeeded(savepoint.get())) fail(savepoint.get());
     if (!statement || !succeeded(statement.get())) {
         if (PQstatus(conn_) == CONNECTION_OK)
@@ -219,22 +236,33 @@ Result Connection::runInOneTrip(const QByteArray& name, const BoundValues& value
         fail(statement.get());
     }
     if (!release || !succeeded(release.get())) fail(release.get());
-    return statement;
+    return std::move(statement);
 }
 
-Result Connection::describe(const QString& sql, BoundValues& values)
+std::shared_ptr<const pg_result> Connection::describe(const QString& sql, BoundValues& values)
 {
-    return guarded([&] {
+    checkAlive();
+    // A prepared statement's columns stay as they were described: the server refuses to run it
+    // once they would differ.
+    const QString key = preparedKey(sql, values.types);
+    if (const Prepared* cached = prepared_.find(key); cached && cached->columns) {
+        values.types = cached->types;
+        return cached->columns;
+    }
+    std::shared_ptr<const pg_result> columns = guarded([&] {
         const QByteArray name = preparedName(sql, values.types);
         Result r(PQdescribePrepared(conn_, name.constData()));
         if (!succeeded(r.get())) fail(r.get());
         return r;
     });
+    if (Prepared* prepared = prepared_.find(key)) prepared->columns = columns;
+    return columns;
 }
 
 Result Connection::runOnce(const QByteArray& sql, const BoundValues& values)
 {
     checkAlive();
+    sessionCurrent_ = false;
     const std::vector<const char*> texts = pointers(values);
     Result r(PQexecParams(conn_, sql.constData(), int(texts.size()), reinterpret_cast<const Oid*>(values.types.data()),
                           texts.data(), nullptr, nullptr, 0));
@@ -352,43 +380,85 @@ std::shared_ptr<const dialect::Translation> Connection::translation(const QStrin
 
 // --- readers --------------------------------------------------------------------------------------
 
-ReaderLease Connection::lendReader()
+const BoundValues& Connection::sessionValues()
 {
-    if (inTransaction_ || lost_) return nullptr;
-    std::unique_ptr<Connection> reader;
-    if (!readers_->empty()) {
-        reader = std::move(readers_->back());
-        readers_->pop_back();
-    } else {
-        reader = open(QString::fromUtf8(address_));
-    }
-    ReaderLease lease(reader.release(), ReaderReturn{readers_});
+    if (sessionCurrent_) return sessionValues_;
     if (!routinesRead_) readCatalog();
-    // The role the session has taken (its rights on the host's tables) and its settings, for the
-    // snapshot only.
-    const Result session = runSimple("SELECT NULL, current_user::text WHERE current_user <> session_user UNION ALL"
+    // The role the session has taken (its rights on the host's tables) and its settings.
+    const Result session = runSimple("SELECT 'role', current_user::text WHERE current_user <> session_user UNION ALL"
                                      " SELECT name, current_setting(name, true) FROM unnest(string_to_array('" +
                                      sessionSettings_.join(QLatin1Char(',')).toUtf8() + "', ',')) name");
-    QByteArray begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    sessionValues_ = {};
     for (int row = 0; row < PQntuples(session.get()); ++row) {
         if (PQgetisnull(session.get(), row, 1)) continue;
-        const char* value = PQgetvalue(session.get(), row, 1);
-        const size_t length = size_t(PQgetlength(session.get(), row, 1));
-        const bool role = PQgetisnull(session.get(), row, 0);
-        char* quoted = role ? PQescapeIdentifier(lease->raw(), value, length) : PQescapeLiteral(lease->raw(), value, length);
-        begin += role ? "; SET LOCAL ROLE " + QByteArray(quoted)
-                      : "; SELECT set_config('" + QByteArray(PQgetvalue(session.get(), row, 0)) + "', " + quoted + ", true)";
-        PQfreemem(quoted);
+        for (int column : {0, 1}) {
+            sessionValues_.texts.emplace_back(PQgetvalue(session.get(), row, column), PQgetlength(session.get(), row, column));
+            sessionValues_.isNull.push_back(false);
+            sessionValues_.types.push_back(TypeOid::Text);
+        }
     }
-    lease->runSimple(begin);
-    return lease;
+    sessionCurrent_ = true;
+    return sessionValues_;
+}
+
+std::unique_ptr<Connection> Connection::takeReader()
+{
+    while (!readers_->empty()) {
+        std::unique_ptr<Connection> reader = std::move(readers_->back());
+        readers_->pop_back();
+        if (reader->ending_) {
+            reader->ending_ = false;
+            bool ended = true;
+            while (const Result r{PQgetResult(reader->conn_)}) ended = ended && succeeded(r.get());
+            if (!ended || PQtransactionStatus(reader->conn_) != PQTRANS_IDLE) continue;
+        }
+        return reader;
+    }
+    return open(QString::fromUtf8(address_));
+}
+
+OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& values, int rows)
+{
+    checkAlive();
+    const BoundValues& session = sessionValues();
+    ReaderLease reader(takeReader().release(), ReaderReturn{readers_});
+    std::vector<Command> commands{{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"}};
+    if (!session.texts.empty()) {
+        // The session's role and values hold for the snapshot only.
+        QByteArray copy;
+        for (size_t i = 1; i < session.texts.size(); i += 2)
+            copy += (copy.isEmpty() ? "SELECT " : ", ") + QByteArray("set_config($") + QByteArray::number(i) + ", $" +
+                    QByteArray::number(i + 1) + ", true)";
+        commands.push_back({copy, &session});
+    }
+    commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql, &values});
+    commands.push_back({"FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows"});
+    std::vector<Result> results = reader->inOneTrip(commands);
+    for (const Result& r : results) {
+        if (r && succeeded(r.get())) continue;
+        const EDBEngineError error = reader->failure(r.get());
+        if (PQtransactionStatus(reader->conn_) == PQTRANS_INERROR) reader->endRead();   // the reader serves on
+        throw error;
+    }
+    return {std::move(reader), std::move(results.back())};
+}
+
+void Connection::endRead()
+{
+    ending_ = PQsendQueryParams(conn_, "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (!ending_) lost_ = true;
+}
+
+bool Connection::reusable() const
+{
+    return !lost_ && (ending_ || PQtransactionStatus(conn_) == PQTRANS_IDLE);
 }
 
 void ReaderReturn::operator()(Connection* reader) const
 {
     // A couple of idle readers are kept: opening one costs more than the read it serves.
     auto idle = pool.lock();
-    if (idle && idle->size() < 2 && !reader->broken() && PQtransactionStatus(reader->raw()) == PQTRANS_IDLE)
+    if (idle && idle->size() < 2 && reader->reusable())
         idle->emplace_back(reader);
     else
         delete reader;

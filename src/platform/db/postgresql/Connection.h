@@ -41,6 +41,12 @@ struct BoundValues {
     std::vector<unsigned> types;   // type oids; 0 lets the server infer the type
 };
 
+// A result read on demand as it opens: the reader that holds its cursor, and its first rows.
+struct OpenedCursor {
+    ReaderLease reader;
+    Result firstRows;
+};
+
 class Connection final : public db::Connection {
 public:
     // `address` is a postgresql:// URI as libpq reads it; an `options` parameter may set
@@ -66,9 +72,10 @@ public:
     // Runs `sql` (already PostgreSQL's) with `values`: prepared once per text and types. Inside a
     // transaction a failed statement undoes only itself, as on the host database.
     Result run(const QString& sql, BoundValues& values);
-    // The columns `sql` yields, from its prepared statement. A parameter whose type the server
-    // cannot infer from its place is taken as text: `values.types` says so afterwards.
-    Result describe(const QString& sql, BoundValues& values);
+    // The columns `sql` yields, from its prepared statement (asked once per statement). A parameter
+    // whose type the server cannot infer from its place is taken as text: `values.types` says so
+    // afterwards.
+    std::shared_ptr<const pg_result> describe(const QString& sql, BoundValues& values);
     // Runs engine SQL with `values` without preparing it (a cursor's declaration).
     Result runOnce(const QByteArray& sql, const BoundValues& values);
     // Runs engine SQL as it is (simple protocol, several statements allowed); raises on failure.
@@ -76,12 +83,17 @@ public:
     // Raises EDBEngineError for a failed result (or for the connection, when there is none).
     [[noreturn]] void fail(const pg_result* result);
 
-    // A connection of its own for a result read on demand, in a read-only snapshot that holds this
-    // session's role and values (the company, the user...) until it is rolled back. Null
-    // inside a transaction, where a read must see the transaction's own changes.
-    ReaderLease lendReader();
+    // A result read on demand, outside a transaction: a connection of its own (a reader) in a
+    // read-only snapshot that holds this session's role and values (the company, the user...), the
+    // cursor erp_rows declared there for `sql` and its first `rows` rows read, in one round trip.
+    OpenedCursor openCursor(const QByteArray& sql, const BoundValues& values, int rows);
+    // On a reader: ends the snapshot and the cursor with it, without waiting for the server's
+    // answer (read when the reader is next lent).
+    void endRead();
     pg_conn* raw() const { return conn_; }
     bool broken() const { return lost_; }
+    // A reader fit to go back to its pool: alive, and its snapshot ended or ending.
+    bool reusable() const;
     int lockTimeoutMs() const { return lockTimeoutMs_; }
 
     size_t translationsCached() const { return translations_.size(); }
@@ -100,6 +112,22 @@ private:
     QByteArray preparedName(const QString& sql, std::vector<unsigned>& types);
     // Runs a prepared statement inside the transaction with its savepoint, in one round trip.
     Result runInOneTrip(const QByteArray& name, const BoundValues& values);
+    // One command of a round trip: engine SQL with its values, or a statement prepared before.
+    struct Command {
+        QByteArray sql;                       // the text, or the prepared statement's name
+        const BoundValues* values = nullptr;
+        bool prepared = false;
+    };
+    // Sends `commands` at once and returns their results in order: after a failed one the rest do
+    // not run (their results say so). A result is null when the connection failed.
+    std::vector<Result> inOneTrip(const std::vector<Command>& commands);
+    // The error of a failed result (or of the connection, when there is none).
+    EDBEngineError failure(const pg_result* result);
+    // A reader from the pool (its last snapshot's end read) or a new one.
+    std::unique_ptr<Connection> takeReader();
+    // The session's role and values as set_config's name/value pairs, asked of the server again
+    // only after a statement has run on the session (only statements change them).
+    const BoundValues& sessionValues();
     // Runs `work` so that, inside a transaction, its failure undoes only itself.
     template <typename Work>
     Result guarded(Work work);
@@ -110,12 +138,15 @@ private:
     bool inTransaction_ = false;
     bool lost_ = false;
     bool relaxed_ = false;
+    bool ending_ = false;           // a reader whose snapshot's end is on its way
+    bool sessionCurrent_ = false;   // sessionValues_ is what the server holds
     int lockTimeoutMs_ = 5000;
     int preparedCount_ = 0;
     LruCache<std::shared_ptr<const dialect::Translation>> translations_{512};
     struct Prepared {
         QByteArray name;
         std::vector<unsigned> types;   // the parameters' types it was prepared with
+        std::shared_ptr<const pg_result> columns;   // its description, once asked for
     };
     LruCache<Prepared> prepared_{256};
     // The host schemas' routines by their Oracle names, read from the server when first needed and
@@ -124,6 +155,7 @@ private:
     QSet<QString> functions_;
     QSet<QString> tableFunctions_;
     QStringList sessionSettings_;   // the settings the host's routines keep the session in (kelba.*, nls.*)
+    BoundValues sessionValues_;
     std::shared_ptr<std::vector<std::unique_ptr<Connection>>> readers_ =
         std::make_shared<std::vector<std::unique_ptr<Connection>>>();
 };

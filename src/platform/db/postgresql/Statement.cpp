@@ -45,14 +45,15 @@ void appendRows(ResultSet& into, const pg_result* r, int from, int to, const std
     }
 }
 
-// A result read whole on the session connection, handed over as it is asked for.
-struct WholeResult final : ResultSet::Cursor {
+// Rows the server has sent, handed over as they are asked for.
+struct ReceivedRows {
     Result result;
     std::vector<unsigned> oids;
     int next = 0;
 
-    int fetch(ResultSet& into, int rows) override
+    int take(ResultSet& into, int rows)
     {
+        if (!result) return 0;
         const int to = std::min(PQntuples(result.get()), next + rows);
         appendRows(into, result.get(), next, to, oids);
         const int read = to - next;
@@ -61,31 +62,45 @@ struct WholeResult final : ResultSet::Cursor {
     }
 };
 
+// A result read whole on the session connection.
+struct WholeResult final : ResultSet::Cursor {
+    ReceivedRows rows;
+
+    int fetch(ResultSet& into, int count) override { return rows.take(into, count); }
+};
+
 // A result read on demand: a cursor on a reader connection of its own, in a read-only snapshot
-// that lasts until the result has been read to the end or goes away.
+// that lasts until the result has been read to the end or goes away. Its first rows came with its
+// opening.
 struct ServerCursor final : ResultSet::Cursor {
+    static constexpr int kFirstRows = 256;   // what a list shows on its first page
     ReaderLease reader;
-    std::vector<unsigned> oids;
-    bool open = true;
+    ReceivedRows received;
 
     int fetch(ResultSet& into, int rows) override
     {
-        const Result r = reader->runSimple("FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows");
-        const int read = PQntuples(r.get());
-        appendRows(into, r.get(), 0, read, oids);
-        if (read < rows) close();
+        int read = received.take(into, rows);
+        if (read < rows && reader) {
+            const Result r = reader->runSimple("FETCH FORWARD " + QByteArray::number(rows - read) + " FROM erp_rows");
+            const int more = PQntuples(r.get());
+            appendRows(into, r.get(), 0, more, received.oids);
+            read += more;
+            if (read < rows) end();
+        }
         return read;
     }
 
-    void close()
+    // Read to the end: the reader goes back at once, the server ending the snapshot on its own.
+    void end()
     {
-        open = false;
-        reader->runSimple("ROLLBACK");   // ends the snapshot and the cursor with it
+        reader->endRead();
+        reader.reset();
     }
 
     ~ServerCursor() override
     {
-        if (open && reader && !reader->broken()) PQclear(PQexec(reader->raw(), "ROLLBACK"));
+        // A list dropped half read waits for its snapshot to end, so the table is free when it is gone.
+        if (reader && !reader->broken()) PQclear(PQexec(reader->raw(), "ROLLBACK"));
     }
 };
 
@@ -189,17 +204,21 @@ public:
         // A statement that takes sequence values writes: it runs where the transaction is. Inside a
         // transaction the rows come whole, with the transaction's own changes.
         if (onDemand && !step.takesSequenceValues && !connection->inTransaction()) {
-            auto cursor = std::make_unique<ServerCursor>();
             // A statement the server refuses is refused here, before a reader is taken for it.
-            describeColumns(connection->describe(step.sql, v).get(), result, cursor->oids);
-            cursor->reader = connection->lendReader();
-            cursor->reader->runOnce("DECLARE erp_rows NO SCROLL CURSOR FOR " + step.sql.toUtf8(), v);
+            connection->describe(step.sql, v);
+            auto cursor = std::make_unique<ServerCursor>();
+            OpenedCursor opened = connection->openCursor(step.sql.toUtf8(), v, ServerCursor::kFirstRows);
+            cursor->reader = std::move(opened.reader);
+            cursor->received.result = std::move(opened.firstRows);
+            // The columns as the reader sees them now.
+            describeColumns(cursor->received.result.get(), result, cursor->received.oids);
+            if (PQntuples(cursor->received.result.get()) < ServerCursor::kFirstRows) cursor->end();
             result.setCursor(std::move(cursor));
             return result;
         }
         auto cursor = std::make_unique<WholeResult>();
-        cursor->result = connection->run(step.sql, v);
-        describeColumns(cursor->result.get(), result, cursor->oids);
+        cursor->rows.result = connection->run(step.sql, v);
+        describeColumns(cursor->rows.result.get(), result, cursor->rows.oids);
         result.setCursor(std::move(cursor));
         result.fetchAll();
         return result;
