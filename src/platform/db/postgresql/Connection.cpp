@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace db::postgresql {
 
@@ -205,7 +206,9 @@ Result Connection::run(const QString& sql, BoundValues& values)
 std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
 {
     std::vector<Result> results(commands.size());
-    bool sent = PQenterPipelineMode(conn_) == 1;
+    // A reader's last snapshot may still be ending in the pipeline: its answer comes first.
+    const bool ending = std::exchange(ending_, false);
+    bool sent = ending || PQenterPipelineMode(conn_) == 1;
     for (const Command& c : commands) {
         static const BoundValues none;
         const BoundValues& v = c.values ? *c.values : none;
@@ -215,6 +218,8 @@ std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
                                                        texts.data(), nullptr, nullptr, 0)) == 1;
     }
     if (sent && PQpipelineSync(conn_) == 1) {
+        // Only a lost connection fails a rollback, and then the commands after it fail too.
+        if (ending) for (int i = 0; i < 3; ++i) PQclear(PQgetResult(conn_));   // its result, end of results, sync
         for (Result& r : results) {
             r.reset(PQgetResult(conn_));
             PQclear(PQgetResult(conn_));   // the end of that command's results
@@ -403,18 +408,10 @@ const BoundValues& Connection::sessionValues()
 
 std::unique_ptr<Connection> Connection::takeReader()
 {
-    while (!readers_->empty()) {
-        std::unique_ptr<Connection> reader = std::move(readers_->back());
-        readers_->pop_back();
-        if (reader->ending_) {
-            reader->ending_ = false;
-            bool ended = true;
-            while (const Result r{PQgetResult(reader->conn_)}) ended = ended && succeeded(r.get());
-            if (!ended || PQtransactionStatus(reader->conn_) != PQTRANS_IDLE) continue;
-        }
-        return reader;
-    }
-    return open(QString::fromUtf8(address_));
+    if (readers_->empty()) return open(QString::fromUtf8(address_));
+    std::unique_ptr<Connection> reader = std::move(readers_->back());
+    readers_->pop_back();
+    return reader;
 }
 
 OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& values, int rows)
@@ -445,7 +442,11 @@ OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& va
 
 void Connection::endRead()
 {
-    ending_ = PQsendQueryParams(conn_, "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    // Sent now, so the server lets go of the tables at once; the answer is read with the reader's
+    // next round trip, which is then the only wait.
+    ending_ = PQenterPipelineMode(conn_) == 1 &&
+              PQsendQueryParams(conn_, "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+              PQpipelineSync(conn_) == 1;
     if (!ending_) lost_ = true;
 }
 

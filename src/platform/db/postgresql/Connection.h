@@ -88,7 +88,7 @@ public:
     // cursor erp_rows declared there for `sql` and its first `rows` rows read, in one round trip.
     OpenedCursor openCursor(const QByteArray& sql, const BoundValues& values, int rows);
     // On a reader: ends the snapshot and the cursor with it, without waiting for the server's
-    // answer (read when the reader is next lent).
+    // answer (read with the reader's next round trip).
     void endRead();
     pg_conn* raw() const { return conn_; }
     bool broken() const { return lost_; }
@@ -123,7 +123,7 @@ private:
     std::vector<Result> inOneTrip(const std::vector<Command>& commands);
     // The error of a failed result (or of the connection, when there is none).
     EDBEngineError failure(const pg_result* result);
-    // A reader from the pool (its last snapshot's end read) or a new one.
+    // A reader from the pool, or a new one.
     std::unique_ptr<Connection> takeReader();
     // The session's role and values as set_config's name/value pairs, asked of the server again
     // only after a statement has run on the session (only statements change them).
