@@ -1,8 +1,8 @@
 // erp-host: the demo host. Opens a company database, prepares the session as the ERP does, and runs
 // the fiscal classification plug-in through its three exported functions.
-#include "DatabaseFile.h"
+#include "HostDatabase.h"
 #include "HostDb.h"
-#include "db/sqlite/Connection.h"
+#include "db/Connection.h"
 #include "db/Statement.h"
 
 #include <QApplication>
@@ -28,9 +28,11 @@ Opens a company database and shows the fiscal classification screen ("Classifica
 Tabela TIPI") through the plug-in library ../lib/libclassificacao_fiscal.so.
 
 Options:
-  --database FILE    The company database; it must exist (erp-db create makes one). Default:
-                     empresa-demo.db in the user's data folder, created with the demo data the
-                     first time.
+  --database DATABASE
+                     The company database: a file, or a database on a PostgreSQL server
+                     (postgresql://USER:PASSWORD@HOST:PORT/NAME). It must exist and hold the
+                     company database (erp-db create makes one). Default: empresa-demo.db in the
+                     user's data folder, created with the demo data the first time.
   --user NAME        The user the session runs as (default ADMIN, who may do everything). The demo
                      database has CONSULTA (view only) and ESTAGIARIO (may not delete).
   --language N       The screens' language: 1 Portuguese (default), 2 Spanish, 3 English.
@@ -102,10 +104,11 @@ QString defaultDatabase()
 }
 
 // Only the demo database of the default place is created when missing; a file named on the command
-// line must exist, so that a mistyped name is not taken for a new company.
+// line must exist, so that a mistyped name is not taken for a new company. A server database is
+// never created here: that takes the administrator's rights.
 std::unique_ptr<db::Connection> openDatabase(const QString& path, bool createDemo)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!db::isServerAddress(path) && !QFileInfo::exists(path)) {
         if (!createDemo)
             throw std::runtime_error(QStringLiteral("%1 does not exist (create a demo database there with \"erp-db create --demo %1\")")
                                          .arg(path)
@@ -122,7 +125,7 @@ std::unique_ptr<db::Connection> openDatabase(const QString& path, bool createDem
         hostdb::createDatabaseFile(path, true, demo);
         std::printf("Created %s\n", qPrintable(path));
     }
-    return hostdb::openDatabaseFile(path);
+    return hostdb::openDatabase(path);
 }
 
 void exec(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
@@ -140,8 +143,8 @@ void prepareSession(db::Connection& conn, const Options& options)
     exec(conn, QStringLiteral("BEGIN kelba.pkg_kelba.set_empresa(:empresa); END;"), {{QStringLiteral("empresa"), kCompany}});
     exec(conn, QStringLiteral("BEGIN kelba.pkg_kelba.set_usuario(:usuario); END;"), {{QStringLiteral("usuario"), options.user}});
     exec(conn, QStringLiteral("BEGIN kelba.pkg_kelba.set_tela(:tela); END;"), {{QStringLiteral("tela"), kScreen}});
-    // The session table lives in the file, not in a server session: rows left by a run that ended
-    // before the plug-in read them would otherwise come first.
+    // In a file the session table outlives the process: rows left by a run that ended before the
+    // plug-in read them would otherwise come first.
     exec(conn, QStringLiteral("delete kelba.kelba_session where name like '*BDE*%'"));
     const QString insert = QStringLiteral("insert into kelba.kelba_session (name, c_value, n_value) values (:name, :value, :n)");
     exec(conn, insert, {{"name", "*BDE*LANGUAGE"}, {"value", QString::number(options.language)}, {"n", 1}});

@@ -1,8 +1,8 @@
 // A host that opens the list without a modal loop and ends without LibExit and without unloading the
 // plug-in: the process must still end cleanly. Usage: careless_host PLUGIN DATABASE
-#include "DatabaseFile.h"
+#include "HostDatabase.h"
 #include "HostDb.h"
-#include "db/sqlite/Connection.h"
+#include "db/Connection.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     if (argc != 3) return 2;
     hostdb::install();
     // The host's connection outlives its QApplication, as the plug-in's forms may use it to the end.
-    const std::unique_ptr<db::Connection> conn = hostdb::openDatabaseFile(QString::fromLocal8Bit(argv[2]));
+    const std::unique_ptr<db::Connection> conn = hostdb::openDatabase(QString::fromLocal8Bit(argv[2]));
     QApplication app(argc, argv);
     void* plugin = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!plugin) {

@@ -1,13 +1,14 @@
-// The demo host program as a user runs it: on a small company database, with and without a display.
-#include "DatabaseFile.h"
-#include "HostDb.h"
-#include "db/sqlite/Connection.h"
+// The demo host program as a user runs it: on a small company database of the test's engine, with
+// and without a display.
+#include "ScratchDatabase.h"
+#include "TestHostDatabase.h"
 #include "db/Statement.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,9 @@ QProcessEnvironment withoutDisplay()
 
 class ErpHost : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        database = dir.filePath(QStringLiteral("empresa.db"));
-        hostdb::install();
-        hostdb::createDatabaseFile(database, false);
-    }
-
     QTemporaryDir dir;
-    QString database;
+    TestHostDatabase host;
+    QString database = host.target;
 };
 
 TEST_F(ErpHost, WithoutADisplaySaysHowToGetOneAndFails)
@@ -69,19 +63,43 @@ TEST_F(ErpHost, ScreenshotDrawsTheListWindowWithoutADisplay)
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(882, 411)) << "the list window's client area";
 
-    // The session rows were written for the plug-in, which read and deleted them.
-    auto conn = db::sqlite::Connection::open(database);
-    EXPECT_EQ(conn->prepare(QStringLiteral("select count(*) from kelba.kelba_session")).query().at(0, 0).toInt(), 0);
+    // The session rows were written for the plug-in, which read and deleted them (the test's login
+    // on the server is a superuser: it sees every session's rows).
+    EXPECT_EQ(host.conn->prepare(QStringLiteral("select count(*) from kelba.kelba_session")).query().at(0, 0).toInt(), 0);
 }
 
 TEST_F(ErpHost, AMistypedDatabaseIsAnErrorNotANewDemo)
 {
+    if (testsupport::onServer()) {
+        QUrl missing(database);
+        missing.setPath(QStringLiteral("/empressa"));
+        const HostRun r = runHost({QStringLiteral("--database"), missing.toString(), QStringLiteral("--screenshot"), dir.filePath("x.png")},
+                                  withoutDisplay());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("empressa"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(missing.password())) << "the password was shown";
+        return;
+    }
     const QString missing = dir.filePath(QStringLiteral("empressa.db"));
     const HostRun r = runHost({QStringLiteral("--database"), missing, QStringLiteral("--screenshot"), dir.filePath("x.png")},
                               withoutDisplay());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(missing + QStringLiteral(" does not exist"))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A server database the administrator made but never filled is refused with the command that fills it.
+TEST_F(ErpHost, AServerDatabaseWithoutTheSchemaSaysHowToCreateIt)
+{
+    if (!testsupport::onServer()) GTEST_SKIP() << "a file without the schema is covered by the file tests of erp-db";
+    testsupport::ServerDatabase bare;
+    const QString shown = QUrl(bare.address()).toDisplayString(QUrl::RemovePassword);
+    const HostRun r = runHost({QStringLiteral("--database"), bare.address(), QStringLiteral("--screenshot"), dir.filePath("x.png")},
+                              withoutDisplay());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(shown + QStringLiteral(" holds no company database; run \"erp-db create ") + shown))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QUrl(bare.address()).password())) << "the password was shown";
 }
 
 TEST_F(ErpHost, AScreenshotThatCannotBeWrittenSaysWhy)

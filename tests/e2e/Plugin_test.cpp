@@ -1,11 +1,9 @@
 // The built plug-in as a host sees it: loaded with dlopen, driven through DBSync,
-// Ex_F_Classificacao_Fiscal and LibExit on a fresh company database, unloaded. Each test loads
-// it afresh, as a host does for every use after LibExit.
-#include "DatabaseFile.h"
-#include "HostDb.h"
+// Ex_F_Classificacao_Fiscal and LibExit on a fresh company database of the test's engine, unloaded.
+// Each test loads it afresh, as a host does for every use after LibExit.
+#include "TestHostDatabase.h"
 #include "db/LocalClock.h"
 #include "db/TDatabase.h"
-#include "db/sqlite/Connection.h"
 #include "db/ScopedClock.h"
 #include "db/Statement.h"
 #include "ui/forms/Dialogs.h"
@@ -13,7 +11,6 @@
 #include "ui/forms/TApplication.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,14 +73,7 @@ protected:
         hostdb::install();
     }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("empresa.db"));
-        hostdb::createDatabaseFile(path, false);
-        conn = db::sqlite::Connection::open(path);
-        plugin = std::make_unique<Plugin>();
-    }
+    void SetUp() override { plugin = std::make_unique<Plugin>(); }
 
     void TearDown() override
     {
@@ -121,8 +111,8 @@ protected:
 
     QStringList connectionParams() { return db::TDatabase::Find(QStringLiteral("Data_Base"))->Params().Lines(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<db::sqlite::Connection> conn;
+    TestHostDatabase host;
+    db::Connection* conn = host.conn.get();
     std::unique_ptr<Plugin> plugin;
 };
 
@@ -143,7 +133,7 @@ TEST_P(SessionRows, AreReadDeletedAndSetTheLanguage)
     const SessionCase& c = GetParam();
     for (const auto& [name, value, order] : c.rows) addSessionRow(name, value, order);
 
-    plugin->DBSync(nullptr, conn.get(), nullptr);
+    plugin->DBSync(nullptr, conn, nullptr);
 
     EXPECT_EQ(connectionParams(), c.params);
     EXPECT_EQ(sessionRowsLeft(), c.rowsLeft);
@@ -171,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PluginTest, ASecondDBSyncFindsNoRowsAndGoesBackToPortuguese)
 {
     addSessionRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
-    plugin->DBSync(nullptr, conn.get(), nullptr);
+    plugin->DBSync(nullptr, conn, nullptr);
     ASSERT_EQ(titleOfNewListForm(), kTitleEnglish);
 
-    plugin->DBSync(nullptr, conn.get(), nullptr);
+    plugin->DBSync(nullptr, conn, nullptr);
 
     EXPECT_THAT(connectionParams(), IsEmpty());
     EXPECT_EQ(titleOfNewListForm(), kTitlePortuguese);
@@ -197,7 +187,7 @@ TEST_P(ClockTest, OpensTheScreenOnlyWithinThreeHours)
     const QDateTime server(QDate(2025, 3, 14), QTime(10, 30, 0));
     const db::ScopedClock serverClock(server);
     db::SetLocalClock([server, c] { return server.addSecs(c.localAheadSeconds); });
-    plugin->DBSync(nullptr, conn.get(), nullptr);
+    plugin->DBSync(nullptr, conn, nullptr);
     ui::ScriptedDialogs dialogs;
 
     // A modal screen is closed as soon as it is up, as a user would.
@@ -246,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockTest,
 
 TEST_F(PluginTest, EveryNonModalCallMakesAFormThatLivesUntilUnload)
 {
-    plugin->DBSync(nullptr, conn.get(), nullptr);
+    plugin->DBSync(nullptr, conn, nullptr);
     plugin->Ex_F_Classificacao_Fiscal(nullptr, 0);
     plugin->Ex_F_Classificacao_Fiscal(nullptr, 0);
 
@@ -281,7 +271,7 @@ TEST_F(PluginTest, LibExitReleasesTheGlobalObjectsInCreationOrderAndKeepsTheConn
     // Of the search dialogs, those the library has; the error window and the data module always.
     const QStringList order{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro",
                             "DataModule_Library"};
-    plugin->DBSync(nullptr, conn.get(), nullptr);
+    plugin->DBSync(nullptr, conn, nullptr);
     QStringList present;
     QStringList released;
     for (QObject* object : globalInstances(order)) {
