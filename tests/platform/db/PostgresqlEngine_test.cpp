@@ -5,10 +5,12 @@
 
 #include "db/Exceptions.h"
 #include "db/postgresql/Connection.h"
+#include "db/postgresql/ErrorDetail.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -241,6 +243,74 @@ TEST_F(PostgresqlEngine, AListReadOnDemandSeesTheSessionsRoleAndValues)
     t->seed("RESET ROLE");
     EXPECT_EQ(t->scalar("select count(*) || '/' || current_setting('kelba.empresa') from dual where current_user = session_user"), "1/7");
     t->seed(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+TEST_F(PostgresqlEngine, EachListReadOnDemandSeesTheSessionAsItIsWhenItOpens)
+{
+    // The reader asks the session for its role and values only after a statement has run there:
+    // every way the session changes them must reach the next list.
+    const QString role = QUrl(t->path).path().mid(1) + QStringLiteral("_papel2");
+    t->seed(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    t->seed("CREATE FUNCTION kelba.pkg_kelba__set_empresa(empresa numeric) RETURNS void LANGUAGE sql"
+            " AS $$ SELECT set_config('kelba.empresa', empresa::text, false) $$");
+    auto setEmpresa = [&](int empresa) {
+        auto set = t->connection->prepare("begin kelba.pkg_kelba.set_empresa(:e); end;", {"e"});
+        set.bind("e", empresa);
+        set.exec();
+    };
+    auto listed = [] {
+        db::TQuery q;
+        q.SQL().Add("select current_user || '/' || current_setting('kelba.empresa') from dual");
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const QString user = t->scalar("select session_user from dual");
+    const struct {
+        std::function<void()> change;
+        QString seen;
+    } steps[] = {
+        {[&] { setEmpresa(7); }, user + "/7"},
+        {[] {}, user + "/7"},
+        {[&] { setEmpresa(8); }, user + "/8"},
+        {[&] { t->seed(QStringLiteral("SET ROLE %1").arg(role)); }, role + "/8"},
+        {[&] { t->seed("RESET ROLE"); }, user + "/8"},
+        {[&] {   // a value set in a transaction rolled back is gone with it
+             t->connection->startTransaction();
+             setEmpresa(9);
+             t->connection->rollback();
+         },
+         user + "/8"},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(listed().toStdString(), step.seen.toStdString());
+    }
+    t->seed(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+TEST_F(PostgresqlEngine, AListTheServerRefusesAsItOpensSaysWhyAndTheNextListReads)
+{
+    const struct {
+        const char* sql;
+        QVariant id;
+        const char* state;   // SQLSTATE
+    } cases[] = {
+        {"select 1 / (id - :id) from kelba_fis.pai", 1, "22012"},          // division by zero while the rows are read
+        {"select id from kelba_fis.pai where id = :id", "um", "22P02"},   // a value the column's type cannot take
+    };
+    for (const auto& c : cases) for (int run = 0; run < 2; ++run) {   // the second run on the same reader
+        db::TQuery q;
+        q.SQL().Add(c.sql);
+        q.ParamByName("id").SetValue(c.id);
+        try {
+            q.Open();
+            ADD_FAILURE() << "opened: " << c.sql;
+        } catch (const db::EDBEngineError& e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Other) << c.sql;
+            EXPECT_EQ(e.code(), db::postgresql::sqlstateCode(c.state)) << c.sql << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(t->scalar("select count(*) from kelba_fis.filho"), "2") << c.sql;
+    }
 }
 
 TEST_F(PostgresqlEngine, StatementCachesKeepOnlyTheMostRecentTexts)
