@@ -1,17 +1,16 @@
 #pragma once
 // What a test of the plug-in's own code needs: the application object, the Brazilian locale,
-// scripted dialogs, and a fresh host database (schema and services, no demo data) with
-// "Data_Base" attached.
+// scripted dialogs, and a fresh host database (schema and services, no demo data) on the engine the
+// test runs on, with "Data_Base" attached.
 #include "HostDb.h"
-#include "Schema.h"
+#include "SeedSql.h"
+#include "TestHostDatabase.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
-#include "db/sqlite/Connection.h"
 #include "ui/forms/ScriptedDialogs.h"
 #include "ui/forms/TApplication.h"
 
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +21,10 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join("|").toStdString() << ']'; }
 
 struct PluginTest : ::testing::Test {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("empresa.db"));
-    std::unique_ptr<db::sqlite::Connection> conn;
+    TestHostDatabase host;
+    QTemporaryDir& dir = host.dir;
+    const QString& path = host.target;   // what a PATH parameter names: the file or the server address
+    std::unique_ptr<db::Connection>& conn = host.conn;
     db::TDatabase database;
     ui::ScriptedDialogs dialogs;
 
@@ -32,12 +32,12 @@ struct PluginTest : ::testing::Test {
     {
         ui::Application();
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        hostdb::install();
-        conn = db::sqlite::Connection::open(path);
-        hostdb::upgradeSchema(*conn);
         database.SetHandle(conn.get());
     }
     ~PluginTest() override { ui::Application().OnException = nullptr; }
+
+    // Creates and fills a test's own tables: SQL in the embedded engine's form, run on either engine.
+    void seed(const QString& sql) { conn->execNative(testsupport::seedSql(sql)); }
 
     void exec(const QString& sql)
     {

@@ -8,8 +8,8 @@
 #include "db/sqlite/Connection.h"
 
 #include "ScratchDatabase.h"
+#include "SeedSql.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -47,19 +47,7 @@ struct TestDatabase {
 
     // Runs seed SQL written in the embedded engine's form ("kelba_fis.item" quoted as one name,
     // Oracle's type names) on either engine.
-    void seed(const QString& sql) const
-    {
-        if (!onServer()) {
-            connection->execNative(sql);
-            return;
-        }
-        QString server = sql;
-        server.replace(QRegularExpression(QStringLiteral("\"(kelba\\w*)\\.(\\w+)\"")), QStringLiteral("\\1.\\2"));
-        server.replace(QRegularExpression(QStringLiteral("\\bNUMBER\\b")), QStringLiteral("numeric"));
-        server.replace(QRegularExpression(QStringLiteral("\\bVARCHAR2\\b")), QStringLiteral("varchar"));
-        server.replace(QRegularExpression(QStringLiteral("\\bDATE\\b")), QStringLiteral("timestamp"));
-        connection->execNative(server);
-    }
+    void seed(const QString& sql) const { connection->execNative(testsupport::seedSql(sql)); }
 
     void createSequence(const QString& name, qint64 startWith = 1) const
     {

@@ -58,7 +58,7 @@ TEST_F(Grid, ShowsTheRowsWithTitlesWidthsAndFormats)
 
 TEST_F(Grid, WithoutColumnsEveryFieldIsAColumn)
 {
-    t.connection->execNative("UPDATE \"t\" SET descricao = 'Cavalos reprodutores de raça pura, importados' WHERE id = 1");
+    t.seed("UPDATE \"t\" SET descricao = 'Cavalos reprodutores de raça pura, importados' WHERE id = 1");
     q.Close();
     q.Open();
     grid->SetColumns({});
@@ -152,7 +152,7 @@ TEST_F(Grid, AStyleSheetPaintsEvenAndOddRowsAndTheSelection)
 
 TEST_F(Grid, AHundredThousandRowsOpenWithAPageReadAndTheGridReadsOnAsItScrolls)
 {
-    t.connection->execNative(
+    t.seed(
         "INSERT INTO \"t\"(id, codigo, descricao) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 100002)"
         " SELECT i, printf('%08d', i), 'Descrição ' || i FROM n");
     q.Close();
@@ -179,12 +179,17 @@ TEST_F(Grid, AHundredThousandRowsOpenWithAPageReadAndTheGridReadsOnAsItScrolls)
 
 TEST_F(Grid, AReadThatFailsWhileScrollingReachesTheApplicationHandler)
 {
-    t.connection->execNative("INSERT INTO \"t\"(id, codigo) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n"
-                             " WHERE i < 2000) SELECT i, printf('%08d', i) FROM n");
-    t.connection->createFunction("kelba.pkg_teste.confere", 1, [](db::Connection&, const QVariantList& a) {
-        if (a[0].toInt() == 1500) throw db::EDatabaseError("ORA-01722: número inválido");
-        return a[0];
-    });
+    t.seed("INSERT INTO \"t\"(id, codigo) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n"
+           " WHERE i < 2000) SELECT i, printf('%08d', i) FROM n");
+    // A routine of the host's that refuses one row.
+    if (auto* file = t.sqlite())
+        file->createFunction("kelba.pkg_teste.confere", 1, [](db::Connection&, const QVariantList& a) {
+            if (a[0].toInt() == 1500) throw db::EDatabaseError("ORA-01722: número inválido");
+            return a[0];
+        });
+    else
+        t.seed("CREATE FUNCTION kelba.pkg_teste__confere(v numeric) RETURNS numeric LANGUAGE plpgsql AS $$"
+               " BEGIN IF v = 1500 THEN RAISE EXCEPTION 'ORA-01722: número inválido'; END IF; RETURN v; END $$");
     q.Close();
     q.SQL().SetText("select id, kelba.pkg_teste.confere(id) codigo from t");   // no sort: evaluated as read
     q.Open();

@@ -30,8 +30,8 @@ TEST_F(TableView, TheFooterCountsTheWholeResultUnderItsColumnWithoutReadingIt)
     EXPECT_EQ(view->FooterText(1), "");
     EXPECT_EQ(view->FooterText(2), "");
 
-    t.connection->execNative("INSERT INTO \"t\"(id, codigo) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n"
-                             " WHERE i < 12345) SELECT i, printf('%08d', i) FROM n");
+    t.seed("INSERT INTO \"t\"(id, codigo) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n"
+           " WHERE i < 12345) SELECT i, printf('%08d', i) FROM n");
     q.Close();
     q.Open();
     QCoreApplication::processEvents();

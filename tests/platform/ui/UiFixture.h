@@ -1,35 +1,24 @@
 #pragma once
 // What every screen test of the user-interface layer needs: the application object, the Brazilian
-// locale, scripted dialogs and a fresh company database with "Data_Base" attached.
+// locale and scripted dialogs.
 #include "ui/forms/ScriptedDialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TForm.h"
 
-#include "db/TDatabase.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
-#include "db/sqlite/Connection.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 
 // Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join("|").toStdString() << ']'; }
-
-struct TestDatabase {
-    QTemporaryDir dir;
-    std::unique_ptr<db::sqlite::Connection> connection = db::sqlite::Connection::open(dir.filePath("empresa.db"));
-    db::TDatabase database;
-    TestDatabase() { database.SetHandle(connection.get()); }
-};
 
 class UiTest : public ::testing::Test {
 protected:
