@@ -56,7 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"select a from t order by a desc", "select a from t order by a desc NULLS FIRST"},
         Row{"select nvl(a, 0) from t", "select erp_oracle.nvl(a, 0) from t"},
         Row{"SET ROLE KELBA_USER IDENTIFIED BY segredo", "select kelba.set_role($1, $2)"},
-        Row{"delete kelba.kelba_session where x = 1", "delete FROM kelba.kelba_session where x = CAST(1 AS NUMERIC)"}));
+        Row{"delete kelba.kelba_session where x = 1", "delete FROM kelba.kelba_session where x = CAST(1 AS NUMERIC)"},
+        // A subquery in FROM may go unnamed in Oracle; the server wants a name.
+        Row{"SELECT * FROM (\n select a from t\n)\n/* Clausula WHERE */", "SELECT * FROM (\n select a from t\n) AS erp_derived_1\n/* Clausula WHERE */"},
+        Row{"select * from (select a from t) join (select b from u) on a = b order by a",
+            "select * from (select a from t) AS erp_derived_1 join (select b from u) AS erp_derived_2 on a = b order by a NULLS LAST"},
+        Row{"select x.a from (select a from t) x where x.a in (select a from u)",
+            "select x.a from (select a from t) x where x.a in (select a from u)"}));
 
 TEST(PostgresqlRendering, ABlockCallsTheRoutinesByTheirServerNames)
 {

@@ -41,6 +41,7 @@ public:
                                           "add_months", "last_day"};
         return oracle.contains(name.toLower()) ? QStringLiteral("erp_oracle.") + name.toLower() : name;
     }
+    QString derivedTableName(int n) const override { return QStringLiteral(" AS erp_derived_%1").arg(n); }
 };
 
 }  // namespace

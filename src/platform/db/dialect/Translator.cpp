@@ -208,6 +208,9 @@ private:
                 const int close = matchingParen(i, end);
                 refuseOuterJoinMarker(i, close);
                 pieces.push_back({Piece::Atom, QLatin1Char('(') + level(i + 1, close) + QLatin1Char(')')});
+                if (unnamedDerivedTable(begin, i, close, end))
+                    if (const QString name = r_.derivedTableName(++derivedTables_); !name.isEmpty())
+                        pieces.push_back({Piece::Boundary, name});
                 i = close + 1;
                 break;
             }
@@ -241,6 +244,21 @@ private:
         QString out;
         for (const Piece& p : pieces) out += p.text;
         return out;
+    }
+
+    // A subquery in FROM or JOIN that no name follows: Oracle takes it so, some engines want a name.
+    bool unnamedDerivedTable(int begin, int open, int close, int end) const
+    {
+        int before = open - 1;
+        while (before >= begin && !t_[size_t(before)].significant()) --before;
+        if (before < begin || !(t_[size_t(before)].isWord("FROM") || t_[size_t(before)].isWord("JOIN"))) return false;
+        const int first = nextSignificant(open + 1, close);
+        if (first >= close || !(t_[size_t(first)].isWord("SELECT") || t_[size_t(first)].isWord("WITH"))) return false;
+        const int after = nextSignificant(close + 1, end);
+        if (after >= end) return true;
+        const Token& next = t_[size_t(after)];
+        if (next.type == TokenType::QuotedName) return false;
+        return next.type != TokenType::Word || keywords().contains(next.text.toUpper());
     }
 
     // Collects a dotted name (a, a.b, a.b.c) starting at i; returns the index after it.
@@ -568,6 +586,7 @@ private:
     std::set<int> skip_;                 // tokens left out of the translation
     std::map<int, QString> prefix_;      // text put before a token
     int caseDepth_ = 0;
+    int derivedTables_ = 0;
     const Renderer& r_;
     bool takesSequenceValues_ = false;
 };
