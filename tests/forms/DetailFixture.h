@@ -60,11 +60,17 @@ class DetailTest : public PluginTest {
 protected:
     DetailTest()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(50) CHECK (DESCRICAO <> 'RECUSADA'),"
-                         " OBS VARCHAR2(200))");
-        conn->execNative("CREATE TRIGGER teste_em_uso BEFORE DELETE ON \"kelba_fis.teste\" WHEN old.ID = 3"
-                         " BEGIN SELECT RAISE(ABORT, 'ORA-02292: restrição de integridade violada - registro filho localizado'); END");
-        conn->execNative("INSERT INTO \"kelba_fis.teste\" VALUES (1, 'um', NULL), (2, 'dois', NULL), (3, 'três', NULL)");
+        seed("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(50) CHECK (DESCRICAO <> 'RECUSADA'),"
+             " OBS VARCHAR2(200))");
+        seed("INSERT INTO \"kelba_fis.teste\" VALUES (1, 'um', NULL), (2, 'dois', NULL), (3, 'três', NULL)");
+        // Row 3 is in use: the file raises what a child row's foreign key raises; the server has a
+        // real child row (it has no RAISE in triggers).
+        if (host.sqlite())
+            seed("CREATE TRIGGER teste_em_uso BEFORE DELETE ON \"kelba_fis.teste\" WHEN old.ID = 3"
+                 " BEGIN SELECT RAISE(ABORT, 'ORA-02292: restrição de integridade violada - registro filho localizado'); END");
+        else
+            seed("CREATE TABLE kelba_fis.teste_filho(id_teste numeric REFERENCES kelba_fis.teste(id));"
+                 " INSERT INTO kelba_fis.teste_filho VALUES (3)");
         exec("BEGIN kelba.pkg_kelba.set_usuario('MARIA'); kelba.pkg_kelba.set_tela('F_TESTE'); END;");
 
         query.SQL().SetLines({"select ID, DESCRICAO, OBS", "  from kelba_fis.teste"});

@@ -48,8 +48,8 @@ class EntryGrid : public PluginTest {
 protected:
     EntryGrid()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, CODIGO_NCM VARCHAR2(10), DESCRICAO VARCHAR2(50))");
-        conn->execNative("INSERT INTO \"kelba_fis.teste\" VALUES (1, '0202', 'b'), (2, '0101', 'c'), (3, '0303', 'a')");
+        seed("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, CODIGO_NCM VARCHAR2(10), DESCRICAO VARCHAR2(50))");
+        seed("INSERT INTO \"kelba_fis.teste\" VALUES (1, '0202', 'b'), (2, '0101', 'c'), (3, '0303', 'a')");
         exec("BEGIN kelba.pkg_kelba.set_usuario('MARIA'); kelba.pkg_kelba.set_tela('F_TESTE'); END;");
     }
     void deny(hostdb::Action action) { hostdb::setPermission(*conn, "MARIA", "F_TESTE", action, true); }

@@ -23,8 +23,8 @@ class Form5 : public PluginTest {
 protected:
     Form5()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(20))");
-        conn->execNative("INSERT INTO \"kelba_fis.teste\" VALUES (1, 'um')");
+        seed("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(20))");
+        seed("INSERT INTO \"kelba_fis.teste\" VALUES (1, 'um')");
         query.SQL().SetText("select ID, NOME from kelba_fis.teste");
         source.SetDataSet(&query);
         query.Open();

@@ -32,8 +32,8 @@ class Listagem : public PluginTest {
 protected:
     Listagem()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 VARCHAR2(20),"
-                         " C4 VARCHAR2(20), VALOR NUMBER)");
+        seed("CREATE TABLE \"kelba_fis.teste\"(ID NUMBER PRIMARY KEY, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 VARCHAR2(20),"
+             " C4 VARCHAR2(20), VALOR NUMBER)");
         rows(3);
         query.SQL().SetText("select ID, C1, C2, C3, C4, VALOR from kelba_fis.teste order by ID");
         source.SetDataSet(&query);
@@ -42,11 +42,11 @@ protected:
     }
     void rows(int count)
     {
-        conn->execNative("DELETE FROM \"kelba_fis.teste\"");
+        seed("DELETE FROM \"kelba_fis.teste\"");
         if (count == 0) return;
-        conn->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                                        " INSERT INTO \"kelba_fis.teste\" SELECT i, 'a' || i, 'b' || i, 'c' || i, 'd' || i, i * 10 FROM n")
-                             .arg(count));
+        seed(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                            " INSERT INTO \"kelba_fis.teste\" SELECT i, 'a' || i, 'b' || i, 'c' || i, 'd' || i, i * 10 FROM n")
+                 .arg(count));
     }
     QString print(report::Report& listagem)
     {
@@ -148,8 +148,8 @@ TEST_F(Listagem, WideColumnsTurnThePageAndMoveTheFooterAndColumnsTooWideAreLeftO
 
 TEST_F(Listagem, AlignmentsOfTitlesAndValuesForEachKindOfGrid)
 {
-    conn->execNative("ALTER TABLE \"kelba_fis.teste\" ADD COLUMN NOTA CLOB");
-    conn->execNative("UPDATE \"kelba_fis.teste\" SET NOTA = 'n' || ID");
+    seed("ALTER TABLE \"kelba_fis.teste\" ADD COLUMN NOTA CLOB");
+    seed("UPDATE \"kelba_fis.teste\" SET NOTA = 'n' || ID");
     query.Close();
     query.SQL().SetText("select ID, C1, C2, C3, C4, VALOR, NOTA from kelba_fis.teste order by ID");
     query.Open();

@@ -79,9 +79,9 @@ class StatementBuilderDb : public PluginTest {
 protected:
     StatementBuilderDb()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.busca\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(40))");
-        conn->execNative("INSERT INTO \"kelba_fis.busca\" VALUES (1, 'Ação'), (2, 'ação básica'), (3, 'O''Brien'), (4, '50% off'),"
-                         " (5, '500 off'), (6, 'a--b'), (7, 'a_b'), (8, 'axb'), (9, 'custa ? :x $1 @y'), (10, NULL), (11, 'Final')");
+        seed("CREATE TABLE \"kelba_fis.busca\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(40))");
+        seed("INSERT INTO \"kelba_fis.busca\" VALUES (1, 'Ação'), (2, 'ação básica'), (3, 'O''Brien'), (4, '50% off'),"
+             " (5, '500 off'), (6, 'a--b'), (7, 'a_b'), (8, 'axb'), (9, 'custa ? :x $1 @y'), (10, NULL), (11, 'Final')");
     }
 
     // The ids the search finds, in the statement's order.
@@ -242,9 +242,9 @@ class FilterDb : public PluginTest {
 protected:
     FilterDb()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.filtro\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(10,2), DATA DATE)");
-        conn->execNative("INSERT INTO \"kelba_fis.filtro\" VALUES (1, 'Ana', 10, '2024-01-31 00:00:00'), (2, 'O''Brien', 20.5, '2024-02-29 00:00:00'),"
-                         " (3, 'Bia', 30, '2024-03-01 00:00:00'), (4, 'Ana', 40, NULL)");
+        seed("CREATE TABLE \"kelba_fis.filtro\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(10,2), DATA DATE)");
+        seed("INSERT INTO \"kelba_fis.filtro\" VALUES (1, 'Ana', 10, '2024-01-31 00:00:00'), (2, 'O''Brien', 20.5, '2024-02-29 00:00:00'),"
+             " (3, 'Bia', 30, '2024-03-01 00:00:00'), (4, 'Ana', 40, NULL)");
     }
     const QString main = "select ID, NOME \"Nome do cliente\", VALOR, DATA from kelba_fis.filtro\r\n";
 

@@ -70,9 +70,9 @@ struct NextModal {
 struct FiltroGlobal : SearchTest {
     FiltroGlobal()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.cliente\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(10,2), NASCIMENTO DATE)");
-        conn->execNative("INSERT INTO \"kelba_fis.cliente\" VALUES (1, 'Ana', 10, '1990-01-31 00:00:00'), (2, 'D''Avila', 20.5, '1985-02-28 00:00:00'),"
-                         " (3, 'Bruno', 30, '2001-12-01 00:00:00'), (4, 'Mariana', 40, NULL), (5, 'Carla', 50, '1990-06-15 00:00:00')");
+        seed("CREATE TABLE \"kelba_fis.cliente\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(10,2), NASCIMENTO DATE)");
+        seed("INSERT INTO \"kelba_fis.cliente\" VALUES (1, 'Ana', 10, '1990-01-31 00:00:00'), (2, 'D''Avila', 20.5, '1985-02-28 00:00:00'),"
+             " (3, 'Bruno', 30, '2001-12-01 00:00:00'), (4, 'Mariana', 40, NULL), (5, 'Carla', 50, '1990-06-15 00:00:00')");
         query.SQL().SetLines({"select ID, NOME, VALOR, NASCIMENTO", "  from kelba_fis.cliente"});
         query.Open();
         filtro.SQL_MAINTABLE = query.SQL().Text();

@@ -27,10 +27,10 @@ const QString kComAtivo = "SELECT 0 SEL, CODIGO, DESCRICAO, ATIVO FROM KELBA_FIS
 struct PesquisaGlobal5Report : SearchTest {
     PesquisaGlobal5Report()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.produto\"(CODIGO NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(40), ATIVO NUMBER(1))");
-        conn->execNative("INSERT INTO \"kelba_fis.produto\" VALUES (1, 'Lápis preto', 1), (2, 'Lápis de cor', 1), (3, 'Caneta azul', 1),"
-                         " (4, 'Borracha velha', 0), (5, 'Régua 30 cm', 1), (6, 'Compasso', 1), (7, 'Mata-borrão', 0),"
-                         " (8, 'Cola bastão', 1), (9, 'Tesoura', 1), (10, 'Estojo', 1)");
+        seed("CREATE TABLE \"kelba_fis.produto\"(CODIGO NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(40), ATIVO NUMBER(1))");
+        seed("INSERT INTO \"kelba_fis.produto\" VALUES (1, 'Lápis preto', 1), (2, 'Lápis de cor', 1), (3, 'Caneta azul', 1),"
+             " (4, 'Borracha velha', 0), (5, 'Régua 30 cm', 1), (6, 'Compasso', 1), (7, 'Mata-borrão', 0),"
+             " (8, 'Cola bastão', 1), (9, 'Tesoura', 1), (10, 'Estojo', 1)");
         dialog.Word_Search->clear();
     }
 

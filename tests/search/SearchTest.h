@@ -18,9 +18,9 @@ struct SearchTest : PluginTest {
 
     SearchTest()
     {
-        conn->execNative("CREATE TABLE \"kelba_fis.pesquisa\"(CODIGO NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(40))");
-        conn->execNative("INSERT INTO \"kelba_fis.pesquisa\" VALUES (10, 'Venda de mercadoria'), (20, 'Devolução de venda'),"
-                         " (30, 'Compra para comercialização'), (40, 'Remessa d''água'), (50, NULL)");
+        seed("CREATE TABLE \"kelba_fis.pesquisa\"(CODIGO NUMBER PRIMARY KEY, DESCRICAO VARCHAR2(40))");
+        seed("INSERT INTO \"kelba_fis.pesquisa\" VALUES (10, 'Venda de mercadoria'), (20, 'Devolução de venda'),"
+             " (30, 'Compra para comercialização'), (40, 'Remessa d''água'), (50, NULL)");
         ui::Application().OnException = [this](const std::exception& e) { errors << ui::ExceptionMessage(e); };
     }
 
