@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"select * from (select a from t) join (select b from u) on a = b order by a",
             "select * from (select a from t) AS erp_derived_1 join (select b from u) AS erp_derived_2 on a = b order by a NULLS LAST"},
         Row{"select x.a from (select a from t) x where x.a in (select a from u)",
-            "select x.a from (select a from t) x where x.a in (select a from u)"}));
+            "select x.a from (select a from t) x where x.a in (select a from u)"},
+        // A quoted column in upper case is Oracle's spelling of an unquoted one; aliases keep theirs.
+        Row{"select * from (select uf \"UF\", nome AS \"NOME\", codigo_cest from t) order by \"CODIGO_CEST\" asc, \"UF\", T.\"NOME\"",
+            "select * from (select uf \"UF\", nome AS \"NOME\", codigo_cest from t) AS erp_derived_1 order by \"codigo_cest\" asc NULLS LAST, "
+            "\"UF\" NULLS LAST, T.\"NOME\" NULLS LAST"},
+        Row{"select c.codigo_cest \"Código CEST\", c.\"DESCRICAO\" from t c", "select c.codigo_cest \"Código CEST\", c.\"descricao\" from t c"}));
 
 TEST(PostgresqlRendering, ABlockCallsTheRoutinesByTheirServerNames)
 {

@@ -41,6 +41,9 @@ public:
                                           "add_months", "last_day"};
         return oracle.contains(name.toLower()) ? QStringLiteral("erp_oracle.") + name.toLower() : name;
     }
+    // Oracle folds unquoted names to upper case, the server to lower case: "CODIGO" names the
+    // column written codigo.
+    QString quotedName(const QString& quoted) const override { return quoted == quoted.toUpper() ? quoted.toLower() : quoted; }
     QString derivedTableName(int n) const override { return QStringLiteral(" AS erp_derived_%1").arg(n); }
 };
 

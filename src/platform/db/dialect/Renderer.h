@@ -33,6 +33,8 @@ public:
     virtual QString nvl() const = 0;
     // A built-in function called by its Oracle name: the engine's name for Oracle's behaviour.
     virtual QString function(const QString& name) const = 0;
+    // A column or table written in double quotes, quotes included (not an alias the statement gives).
+    virtual QString quotedName(const QString& quoted) const = 0;
     // What follows the n-th subquery of a statement used in FROM without a name: empty when the
     // engine takes it unnamed, as Oracle does.
     virtual QString derivedTableName(int n) const = 0;

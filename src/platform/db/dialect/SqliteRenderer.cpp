@@ -22,6 +22,7 @@ public:
     QString sameOrBothNull(const QString& a, const QString& b) const override { return QStringLiteral("(%1) IS (%2)").arg(a, b); }
     QString nvl() const override { return QStringLiteral("coalesce"); }
     QString function(const QString& name) const override { return name; }
+    QString quotedName(const QString& quoted) const override { return quoted; }   // names ignore case
     QString derivedTableName(int) const override { return {}; }
 
 private:

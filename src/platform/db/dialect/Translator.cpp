@@ -82,6 +82,7 @@ public:
             }
         }
         if (first < end && t_[size_t(first)].isWord("UPDATE")) aliasedUpdate(first, end);
+        findQuotedAliases(begin, end);
         step.sql = level(begin, end, true);
         step.binds = std::move(binds_);
         step.takesSequenceValues = takesSequenceValues_;
@@ -246,6 +247,25 @@ private:
         return out;
     }
 
+    // The names in double quotes that the statement gives to a value ("x" AS "Y", x "Y"): they and
+    // whatever refers to them keep their spelling; other quoted names are columns and tables.
+    void findQuotedAliases(int begin, int end)
+    {
+        int previous = -1;
+        for (int i = begin; i < end; ++i) {
+            const Token& tok = t_[size_t(i)];
+            if (!tok.significant()) continue;
+            if (tok.type == TokenType::QuotedName && previous >= 0) {
+                const Token& before = t_[size_t(previous)];
+                const bool afterValue = before.type == TokenType::RParen || before.type == TokenType::Number ||
+                                        before.type == TokenType::String || before.type == TokenType::QuotedName ||
+                                        (before.type == TokenType::Word && !keywords().contains(before.text.toUpper()));
+                if (afterValue || before.isWord("AS")) quotedAliases_.insert(tok.text);
+            }
+            previous = i;
+        }
+    }
+
     // A subquery in FROM or JOIN that no name follows: Oracle takes it so, some engines want a name.
     bool unnamedDerivedTable(int begin, int open, int close, int end) const
     {
@@ -383,7 +403,11 @@ private:
         QString text;
         if (call && after == i + 1 && tok.type == TokenType::Word) text = r_.function(tok.text);
         else
-            for (int k = i; k < after; ++k) text += t_[size_t(k)].text;
+            for (int k = i; k < after; ++k) {
+                const QString& written = t_[size_t(k)].text;
+                const bool column = t_[size_t(k)].type == TokenType::QuotedName && !quotedAliases_.contains(written);
+                text += column ? r_.quotedName(written) : written;
+            }
         if (call) {
             const int close = matchingParen(next, end);
             refuseOuterJoinMarker(next, close);
@@ -587,6 +611,7 @@ private:
     std::map<int, QString> prefix_;      // text put before a token
     int caseDepth_ = 0;
     int derivedTables_ = 0;
+    QSet<QString> quotedAliases_;
     const Renderer& r_;
     bool takesSequenceValues_ = false;
 };
