@@ -54,6 +54,18 @@ TEST_F(Dataset, OpensWithFieldKindsAndNavigates)
     EXPECT_THROW(q.FieldByName("nada"), db::EDatabaseError);
 }
 
+// A table's CLOB reads as a memo on either engine; text an expression makes stays a string.
+TEST_F(Dataset, ATablesClobIsAMemoAndComputedTextIsAString)
+{
+    t.seed("CREATE TABLE \"kelba_fis.nota\"(id NUMBER, nota CLOB)");
+    t.seed("INSERT INTO \"kelba_fis.nota\" VALUES (1, 'n')");
+    db::TQuery n;
+    n.SQL().Add("select nota, 'x' || nota texto from kelba_fis.nota");
+    n.Open();
+    EXPECT_EQ(n.FieldByName("nota").DataType(), db::TFieldType::Memo);
+    EXPECT_EQ(n.FieldByName("texto").DataType(), db::TFieldType::String);
+}
+
 TEST_F(Dataset, EditPostCancelKeepOldValues)
 {
     q.FieldByName("nome");

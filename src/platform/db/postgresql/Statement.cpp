@@ -25,7 +25,9 @@ void describeColumns(const pg_result* r, ResultSet& into, std::vector<unsigned>&
     for (int c = 0; c < PQnfields(r); ++c) {
         into.columns.append(QString::fromUtf8(PQfname(r, c)));
         oids.push_back(PQftype(r, c));
-        into.kinds.push_back(kindOf(oids.back()));
+        // A table's column of unbounded text is the host's CLOB; text an expression makes is not.
+        const bool memo = oids.back() == TypeOid::Text && PQftable(r, c) != InvalidOid;
+        into.kinds.push_back(memo ? ColumnKind::Memo : kindOf(oids.back()));
     }
 }
 
