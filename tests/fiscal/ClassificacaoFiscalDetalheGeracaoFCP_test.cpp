@@ -1,6 +1,7 @@
 // The FCP generation opened from the list's FCP button: the range and field checks, the question,
 // the rows it adds (only to classifications without the state), one transaction for the run.
 #include "EditorFixture.h"
+#include "FalhaSimulada.h"
 
 #include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
 #include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
@@ -130,8 +131,7 @@ TEST_F(GeracaoFCP, AnsweringNoWritesNothing)
 // shown and the window stays open with what was typed.
 TEST_F(GeracaoFCP, ADatabaseErrorMidRunUndoesTheWholeRun)
 {
-    conn->execNative("CREATE TRIGGER \"kelba_fis.tg_teste_fcp\" BEFORE INSERT ON \"kelba_fis.classificacao_fiscal_fcp\" "
-                     "WHEN NEW.ID_CLASSIFICACAO_FISCAL = 930 BEGIN SELECT RAISE(ABORT, 'falha simulada na 130'); END");
+    FalhaSimulada(*conn, "kelba_fis.classificacao_fiscal_fcp", "INSERT", "NEW.ID_CLASSIFICACAO_FISCAL = 930", "falha simulada na 130");
     QStringList typed;
     gera({"100", "150", "SP", "2", ""}, ui::mrYes, [&] {
         for (QLineEdit* e : {geracao->dbeClassificacaoIni, geracao->dbeClassificacaoFim, geracao->dbdtUF, geracao->dbeAliquotaFCP}) typed << e->text();
@@ -166,12 +166,12 @@ TEST_F(GeracaoFCP, AUserWhoMayNotInsertCannotRunIt)
 // progress bar reaches its end.
 TEST_F(GeracaoFCP, ALongRangeIsReadInParts)
 {
-    conn->execNative("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3499) "
-                     "INSERT INTO \"kelba_fis.classificacao_fiscal\" (ID_CLASSIFICACAO_FISCAL, DESCRICAO, CODIGO_CLASSIFICACAO, CODIGO_NCM) "
-                     "SELECT i + 10000, 'Classe ' || i, i, '01012900' FROM n");
-    conn->execNative("INSERT INTO \"kelba_fis.classificacao_fiscal_fcp\" (ID_CLASSIFICACAO_FISCAL, UF, ALIQUOTA_FCP) "
-                     "SELECT ID_CLASSIFICACAO_FISCAL, 'SP', 7 FROM \"kelba_fis.classificacao_fiscal\" WHERE CODIGO_CLASSIFICACAO % 7 = 0 "
-                     "AND CODIGO_CLASSIFICACAO >= 1000");
+    seed("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3499) "
+         "INSERT INTO \"kelba_fis.classificacao_fiscal\" (ID_CLASSIFICACAO_FISCAL, DESCRICAO, CODIGO_CLASSIFICACAO, CODIGO_NCM) "
+         "SELECT i + 10000, 'Classe ' || i, i, '01012900' FROM n");
+    seed("INSERT INTO \"kelba_fis.classificacao_fiscal_fcp\" (ID_CLASSIFICACAO_FISCAL, UF, ALIQUOTA_FCP) "
+         "SELECT ID_CLASSIFICACAO_FISCAL, 'SP', 7 FROM \"kelba_fis.classificacao_fiscal\" WHERE CODIGO_CLASSIFICACAO % 7 = 0 "
+         "AND CODIGO_CLASSIFICACAO >= 1000");
     const int before = scalar("select count(*) from kelba_fis.classificacao_fiscal_fcp where uf = 'SP'").toInt();
     gera({"1000", "3499", "SP", "2", ""}, ui::mrYes);
     const int progress = geracao->pbGeracao->value();

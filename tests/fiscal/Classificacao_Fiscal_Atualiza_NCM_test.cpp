@@ -2,9 +2,9 @@
 // synchronisation only warns): NCM codes to include and validity dates to update, expired
 // materials and products moved to a replacement classification, marks, checks and messages.
 #include "EditorFixture.h"
+#include "FalhaSimulada.h"
 #include "FerramentaFixture.h"
 
-#include "Services.h"
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
 #include "host/U_Datamodule_Library.h"
@@ -238,6 +238,8 @@ TEST_F(AtualizacaoNCM, ExpiredRowsMoveToTheirReplacementClassification)
         dialogs.Answer(ui::mrYes);
         click(tela.btnAtualizar);
     });
+    // The search gives no order: which classifications are offered is what counts.
+    oferecidos.sort();
     EXPECT_EQ(oferecidos, QStringList({"901", "902", "903", "905"}));
     EXPECT_EQ(sugeridos, QStringList({"M2 903 0101.90.00", "M4 0 ", "P3 901 0101.21.00"}));
     EXPECT_EQ(classificacaoDe("kelba_mat.material", "codigo_material", "M2"), "903");
@@ -248,7 +250,7 @@ TEST_F(AtualizacaoNCM, ExpiredRowsMoveToTheirReplacementClassification)
     EXPECT_TRUE(shown.contains("Não é possível gravar porque a Classificação Fiscal escolhida possui  NCM com vigência expirada! Por favor, efetue a "
                                "correção para prosseguir."));
     EXPECT_TRUE(shown.contains("Deseja aplicar a correção do NCM dos Materiais, Serviços e Produtos selecionados?"));
-    EXPECT_EQ(conn->sessionValue(hostdb::session::replication).toInt(), 0);
+    EXPECT_EQ(modoReplicacao(), 0);
     EXPECT_EQ(errors, QStringList());
 }
 
@@ -256,8 +258,7 @@ TEST_F(AtualizacaoNCM, ExpiredRowsMoveToTheirReplacementClassification)
 // the error, the session leaves the replication mode, and the lists are loaded again.
 TEST_F(AtualizacaoNCM, AFailingRowKeepsTheRowsBeforeIt)
 {
-    conn->execNative("CREATE TRIGGER \"kelba_mat.tg_teste_material\" BEFORE UPDATE ON \"kelba_mat.material\" "
-                     "WHEN NEW.CODIGO_MATERIAL = 'M4' BEGIN SELECT RAISE(ABORT, 'falha simulada no M4'); END");
+    FalhaSimulada(*conn, "kelba_mat.material", "UPDATE", "NEW.CODIGO_MATERIAL = 'M4'", "falha simulada no M4");
     QStringList depois;
     naTela([&](Tela& tela) {
         expirados(tela);
@@ -274,7 +275,7 @@ TEST_F(AtualizacaoNCM, AFailingRowKeepsTheRowsBeforeIt)
     EXPECT_TRUE(dialogs.texts().contains("Erro ao efetuar correções! Aguarde uns Minutos para Atualização dos Dados"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("falha simulada no M4")) << errors[0].toStdString();
-    EXPECT_EQ(conn->sessionValue(hostdb::session::replication).toInt(), 0);
+    EXPECT_EQ(modoReplicacao(), 0);
     EXPECT_FALSE(database.InTransaction());
 }
 
@@ -282,7 +283,7 @@ TEST_F(AtualizacaoNCM, AFailingRowKeepsTheRowsBeforeIt)
 // error handler, and the lists are not loaded: nothing to apply, nothing to ask on leaving.
 TEST_F(AtualizacaoNCM, AfterAFailedSynchronisationTheListsStayClosed)
 {
-    conn->execNative("DROP TABLE \"kelba.config_kelba\"");
+    seed("DROP TABLE \"kelba.config_kelba\"");
     bool carregadas = true, aplicar = true;
     naTela(
         [&](Tela& tela) {

@@ -1,9 +1,9 @@
 // The CEST correction opened from the list's CEST button: the divergent classifications, marks
 // made on the grid, suggestions picked or typed, and the corrections written one commit per row.
 #include "EditorFixture.h"
+#include "FalhaSimulada.h"
 #include "FerramentaFixture.h"
 
-#include "Services.h"
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/U_Classificacao_Fiscal_CEST.h"
 #include "host/U_Datamodule_Library.h"
@@ -150,7 +150,7 @@ TEST_F(CorrecaoCEST, ApplyWritesTheSuggestionOfEveryMarkedRowAndReloads)
     EXPECT_EQ(dialogs.texts(), QStringList({"Deseja Aplicar as Correções dos registros?",
                                             "Processo Concluido! Aguarde uns Minutos para Atualização dos Dados"}));
     EXPECT_EQ(dialogs.shown()[0].type, ui::mtConfirmation);
-    EXPECT_EQ(conn->sessionValue(hostdb::session::replication).toInt(), 0);
+    EXPECT_EQ(modoReplicacao(), 0);
     EXPECT_FALSE(database.InTransaction());
     EXPECT_EQ(errors, QStringList());
 }
@@ -233,8 +233,7 @@ TEST_F(CorrecaoCEST, ATypedSuggestionIsKeptOnlyWithSevenDigits)
 // the list shows what the database holds.
 TEST_F(CorrecaoCEST, AFailingRowKeepsTheRowsBeforeItAndLeavesTheReplicationMode)
 {
-    conn->execNative("CREATE TRIGGER \"kelba_fis.tg_teste_cest\" BEFORE UPDATE ON \"kelba_fis.classificacao_fiscal\" "
-                     "WHEN NEW.ID_CLASSIFICACAO_FISCAL = 904 BEGIN SELECT RAISE(ABORT, 'falha simulada na 904'); END");
+    FalhaSimulada(*conn, "kelba_fis.classificacao_fiscal", "UPDATE", "NEW.ID_CLASSIFICACAO_FISCAL = 904", "falha simulada na 904");
     QStringList depois, marcas;
     naTela([&](TF_Classificacao_Fiscal_CEST& tela) {
         click(tela.b_SelecionarTodosEtqOV);
@@ -254,7 +253,7 @@ TEST_F(CorrecaoCEST, AFailingRowKeepsTheRowsBeforeItAndLeavesTheReplicationMode)
     EXPECT_EQ(dialogs.shown()[1].type, ui::mtWarning);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("falha simulada na 904")) << errors[0].toStdString();
-    EXPECT_EQ(conn->sessionValue(hostdb::session::replication).toInt(), 0);
+    EXPECT_EQ(modoReplicacao(), 0);
     EXPECT_FALSE(database.InTransaction());
 }
 

@@ -4,6 +4,8 @@
 // driven step by step, and the keys and clicks a user makes.
 #include "PluginFixture.h"
 
+#include "Services.h"
+#include "db/sqlite/Connection.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
 #include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
 #include "host/RotinasBanco.h"
@@ -157,6 +159,13 @@ protected:
         QStringList values;
         for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields(i).AsString();
         return values.join('|');
+    }
+    // The session's replication mode (1 on, 0 off), wherever the engine keeps it.
+    int modoReplicacao()
+    {
+        if (auto* file = dynamic_cast<db::sqlite::Connection*>(conn.get()))
+            return file->sessionValue(hostdb::session::replication).toInt();
+        return scalar("select nvl(kelba.valor_sessao('kelba.replicacao'), 0) from dual").toInt();
     }
     QVariant field(const char* name) const { return lista->Q_Classificacao_Fiscal->FieldByName(name).AsVariant(); }
     void locate(int id) { ASSERT_TRUE(lista->Q_Classificacao_Fiscal->Locate({"ID_CLASSIFICACAO_FISCAL"}, {id})); }

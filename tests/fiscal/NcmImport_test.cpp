@@ -10,12 +10,12 @@ struct NcmImport : PluginTest {
     // Runs the import on the fixture's database; its standard output.
     QString Importa(const QString& tabela)
     {
-        conn.reset();   // the program opens the file itself
+        conn.reset();   // the program opens the database itself
         QProcess p;
         p.start(QStringLiteral(ERP_DB), {QStringLiteral("ncm"), QStringLiteral("import"), path, tabela});
         p.waitForFinished();
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        conn = db::sqlite::Connection::open(path);
+        conn = host.open();
         database.SetHandle(conn.get());
         return QString::fromUtf8(p.readAllStandardOutput());
     }

@@ -250,7 +250,7 @@ TEST_F(SincronizacaoNCM, AnUnreadableAnswerWarnsThrowsAndKeepsTheRowsBefore)
 
 TEST_F(SincronizacaoNCM, AFailingConfigurationReadReachesTheErrorHandler)
 {
-    exec(QStringLiteral("drop table \"kelba.config_kelba\""));
+    seed("DROP TABLE \"kelba.config_kelba\"");
     EXPECT_THROW(sincronizacao.AtualizaNCMWebService(), db::EDatabaseError);
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_TRUE(servico.pedidos.isEmpty());
