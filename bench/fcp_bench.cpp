@@ -6,10 +6,15 @@
 //  - peak memory of the generation, each size in a fresh process: it must not grow with the range.
 // FCP_BENCH_ROWS sets the number of classifications (100,000 unless set); the memory report also
 // runs a tenth of it.
+// With ERP_BENCH_PG_URI naming a PostgreSQL database (bench/run_pg_bench.sh starts a throwaway
+// server), the same generation runs instead in a host database of its own created on that server,
+// against one INSERT ... SELECT sent through libpq.
 #include "RatioReporter.h"
 
 #include "DatabaseFile.h"
+#include "HostDatabase.h"
 #include "HostDb.h"
+#include "db/Connection.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
@@ -21,7 +26,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <stdexcept>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,8 +58,25 @@ void createFcpDatabase(const QString& path, int rows)
                   " SELECT id_classificacao_fiscal, 'SP', 1 FROM \"kelba_fis.classificacao_fiscal\" WHERE codigo_classificacao % 10 = 0");
 }
 
+// A host table as each engine names it: a prefixed name in the SQLite file, a schema on the server.
+QString table(const char* name, bool server)
+{
+    return server ? QString::fromLatin1(name) : QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+}
+
 // What the generation adds, taken away again between runs.
-const char* const kUndo = "DELETE FROM \"kelba_fis.classificacao_fiscal_fcp\" WHERE aliquota_fcp = 2";
+QString undo(bool server)
+{
+    return QStringLiteral("DELETE FROM %1 WHERE aliquota_fcp = 2").arg(table("kelba_fis.classificacao_fiscal_fcp", server));
+}
+
+int fcpRows()
+{
+    db::TQuery q;
+    q.SQL().SetText(QStringLiteral("select count(*) from kelba_fis.classificacao_fiscal_fcp where aliquota_fcp = 2"));
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -68,13 +94,6 @@ struct Fixture {
         connection = db::sqlite::Connection::open(path);
         database.SetHandle(connection.get());
     }
-    int fcpRows()
-    {
-        db::TQuery q;
-        q.SQL().SetText(QStringLiteral("select count(*) from kelba_fis.classificacao_fiscal_fcp where aliquota_fcp = 2"));
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
 };
 
 Fixture& fixture()
@@ -84,38 +103,39 @@ Fixture& fixture()
 }
 
 // The form as the user leaves it before "Grava": the range, the state, the rates.
-void runGeneration(Fixture& f, int last)
+void runGeneration(ui::ScriptedDialogs& dialogs, TF_ClassificacaoFiscalDetalheGeracaoFCP& form, int last)
 {
-    f.form.dbeClassificacaoIni->setText(QStringLiteral("1"));
-    f.form.dbeClassificacaoFim->setText(QString::number(last));
-    f.form.dbdtUF->setText(QStringLiteral("SP"));
-    f.form.dbeAliquotaFCP->setText(QStringLiteral("2"));
-    f.form.dbeAliquotaICMS->clear();
-    f.dialogs.Answer(ui::mrYes);
-    f.form.B_GravaClick(nullptr);
+    form.dbeClassificacaoIni->setText(QStringLiteral("1"));
+    form.dbeClassificacaoFim->setText(QString::number(last));
+    form.dbdtUF->setText(QStringLiteral("SP"));
+    form.dbeAliquotaFCP->setText(QStringLiteral("2"));
+    form.dbeAliquotaICMS->clear();
+    dialogs.Answer(ui::mrYes);
+    form.B_GravaClick(nullptr);
 }
 
 void GenerationThroughTheForm(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        runGeneration(f, f.rows);
+        runGeneration(f.dialogs, f.form, f.rows);
         state.PauseTiming();
-        if (f.fcpRows() != f.added) state.SkipWithError("wrong row count");
-        f.connection->execNative(kUndo);
+        if (fcpRows() != f.added) state.SkipWithError("wrong row count");
+        f.connection->execNative(undo(false));
         state.ResumeTiming();
     }
 }
 
 // The same work as one statement of the engine's own SQL.
-std::string insertSelect(int last)
+std::string insertSelect(int last, bool server = false)
 {
-    return QStringLiteral("INSERT INTO \"kelba_fis.classificacao_fiscal_fcp\" (id_classificacao_fiscal, uf, aliquota_fcp, aliquota_icms)"
-                          " SELECT c.id_classificacao_fiscal, 'SP', 2, NULL FROM \"kelba_fis.classificacao_fiscal\" c"
+    return QStringLiteral("INSERT INTO %2 (id_classificacao_fiscal, uf, aliquota_fcp, aliquota_icms)"
+                          " SELECT c.id_classificacao_fiscal, 'SP', 2, NULL FROM %3 c"
                           " WHERE c.codigo_classificacao BETWEEN 1 AND %1 AND NOT EXISTS (SELECT 1 FROM"
-                          " \"kelba_fis.classificacao_fiscal_fcp\" fcp WHERE fcp.id_classificacao_fiscal ="
+                          " %2 fcp WHERE fcp.id_classificacao_fiscal ="
                           " c.id_classificacao_fiscal AND fcp.uf = 'SP') ORDER BY c.codigo_classificacao")
         .arg(last)
+        .arg(table("kelba_fis.classificacao_fiscal_fcp", server), table("kelba_fis.classificacao_fiscal", server))
         .toStdString();
 }
 
@@ -129,8 +149,104 @@ void InsertSelectThroughRawSqlite(benchmark::State& state)
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
-        if (f.fcpRows() != f.added) state.SkipWithError("wrong row count");
-        f.connection->execNative(kUndo);
+        if (fcpRows() != f.added) state.SkipWithError("wrong row count");
+        f.connection->execNative(undo(false));
+        state.ResumeTiming();
+    }
+}
+
+// --- on a PostgreSQL server ------------------------------------------------------------------------
+
+// A raw libpq connection that fails loudly.
+struct Raw {
+    PGconn* conn;
+    explicit Raw(const QString& address) : conn(PQconnectdb(address.toUtf8().constData()))
+    {
+        if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn));
+    }
+    ~Raw() { PQfinish(conn); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+    void exec(const std::string& sql) const
+    {
+        PGresult* r = PQexec(conn, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const std::string message = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok) throw std::runtime_error(message);
+    }
+};
+
+// A host database of the latest schema of its own on the server, dropped at the end, with the same
+// classifications as the file.
+struct ServerFixture {
+    static constexpr const char* kName = "erp_fcp_bench";
+    QString server = qEnvironmentVariable("ERP_BENCH_PG_URI");
+    QString address = databaseAddress();
+    int rows = tableRows();
+    int added = rows - rows / 10;
+    std::unique_ptr<db::Connection> connection;
+    db::TDatabase database;
+    ui::ScriptedDialogs dialogs;
+    TF_ClassificacaoFiscalDetalheGeracaoFCP form{nullptr};
+
+    ServerFixture()
+    {
+        dropDatabase();
+        Raw(server).exec(std::string("CREATE DATABASE ") + kName);
+        hostdb::createDatabase(address, false);
+        const Raw raw(address);
+        raw.exec("INSERT INTO kelba_mat.estado (uf, nome) VALUES ('SP', 'São Paulo')");
+        raw.exec(QStringLiteral("INSERT INTO kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm)"
+                                " SELECT i + 500000, 'Classificação fiscal número ' || i, i, '01012100' FROM generate_series(1, %1) i")
+                     .arg(rows)
+                     .toStdString());
+        raw.exec("INSERT INTO kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal, uf, aliquota_fcp)"
+                 " SELECT id_classificacao_fiscal, 'SP', 1 FROM kelba_fis.classificacao_fiscal WHERE codigo_classificacao % 10 = 0");
+        raw.exec("VACUUM ANALYZE");
+        connection = hostdb::openDatabase(address);
+        database.SetHandle(connection.get());
+    }
+    ~ServerFixture() { dropDatabase(); }
+    QString databaseAddress() const
+    {
+        QUrl url(server);
+        url.setPath(QLatin1Char('/') + QLatin1String(kName));
+        return url.toString();
+    }
+    void dropDatabase() const { Raw(server).exec(std::string("DROP DATABASE IF EXISTS ") + kName + " WITH (FORCE)"); }
+};
+
+ServerFixture& serverFixture()
+{
+    static ServerFixture f;
+    return f;
+}
+
+void GenerationThroughTheFormOnServer(benchmark::State& state)
+{
+    ServerFixture& f = serverFixture();
+    for (auto _ : state) {
+        runGeneration(f.dialogs, f.form, f.rows);
+        state.PauseTiming();
+        if (fcpRows() != f.added) state.SkipWithError("wrong row count");
+        f.connection->execNative(undo(true));
+        state.ResumeTiming();
+    }
+}
+
+void InsertSelectThroughLibpq(benchmark::State& state)
+{
+    ServerFixture& f = serverFixture();
+    const Raw raw(f.address);
+    const std::string sql = insertSelect(f.rows, true);
+    for (auto _ : state) {
+        raw.exec("BEGIN");
+        raw.exec(sql);
+        raw.exec("COMMIT");
+        state.PauseTiming();
+        if (fcpRows() != f.added) state.SkipWithError("wrong row count");
+        raw.exec(undo(true).toStdString());
         state.ResumeTiming();
     }
 }
@@ -213,9 +329,6 @@ bool reportPeakMemory()
 
 }  // namespace
 
-BENCHMARK(InsertSelectThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
-BENCHMARK(GenerationThroughTheForm)->Apply([](auto* b) { Measured(b); });
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -224,9 +337,19 @@ int main(int argc, char** argv)
         return generateOnceAndReport(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[1]) == "--raw-once");
     hostdb::install();
     InitializeInterleaved(&argc, argv);
-    RatioReporter reporter({{"GenerationThroughTheForm", "InsertSelectThroughRawSqlite", 3.0}});
+    // One engine per run: the screens find their database by name.
+    if (qEnvironmentVariableIsEmpty("ERP_BENCH_PG_URI")) {
+        benchmark::RegisterBenchmark("InsertSelectThroughRawSqlite", InsertSelectThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
+        benchmark::RegisterBenchmark("GenerationThroughTheForm", GenerationThroughTheForm)->Apply([](auto* b) { Measured(b); });
+        RatioReporter reporter({{"GenerationThroughTheForm", "InsertSelectThroughRawSqlite", 3.0}});
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const bool ratios = reporter.PrintRatios();
+        const bool memory = reportPeakMemory();
+        return ratios && memory ? 0 : 1;
+    }
+    benchmark::RegisterBenchmark("InsertSelectThroughLibpq", InsertSelectThroughLibpq)->Apply([](auto* b) { Measured(b); });
+    benchmark::RegisterBenchmark("GenerationThroughTheFormOnServer", GenerationThroughTheFormOnServer)->Apply([](auto* b) { Measured(b); });
+    RatioReporter reporter({{"GenerationThroughTheFormOnServer", "InsertSelectThroughLibpq", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ratios = reporter.PrintRatios();
-    const bool memory = reportPeakMemory();
-    return ratios && memory ? 0 : 1;
+    return reporter.PrintRatios() ? 0 : 1;
 }
