@@ -1,7 +1,8 @@
 #pragma once
 // Prints, after the usual table, the ratio of each measured benchmark to its baseline or peer from
 // the same run: wall time and CPU time, each the median of the repetitions. The machines are shared,
-// so the target is judged on CPU time; wall time is shown beside it.
+// so the target is judged on CPU time; wall time is shown beside it. A baseline whose work is all
+// done by a server (this process only waits) is judged on wall time instead.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@ struct Ratio {
     std::string measured;
     std::string baseline;
     double target;
+    bool onWall = false;
 };
 
 // Every benchmark of these programs runs this many times; the ratios use the medians.
@@ -40,10 +42,10 @@ public:
             if (m == times_.end() || b == times_.end()) continue;
             const double wall = m->second.wall / b->second.wall;
             const double cpu = m->second.cpu / b->second.cpu;
-            const bool met = cpu <= r.target;
+            const bool met = (r.onWall ? wall : cpu) <= r.target;
             allMet = allMet && met;
-            std::printf("ratio %-36s / %-36s cpu %6.2f  wall %6.2f  (target <= %.1f on cpu) %s\n", r.measured.c_str(),
-                        r.baseline.c_str(), cpu, wall, r.target, met ? "met" : "MISSED");
+            std::printf("ratio %-36s / %-36s cpu %6.2f  wall %6.2f  (target <= %.1f on %s) %s\n", r.measured.c_str(),
+                        r.baseline.c_str(), cpu, wall, r.target, r.onWall ? "wall" : "cpu", met ? "met" : "MISSED");
         }
         return allMet;
     }

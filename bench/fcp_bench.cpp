@@ -349,7 +349,8 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("InsertSelectThroughLibpq", InsertSelectThroughLibpq)->Apply([](auto* b) { Measured(b); });
     benchmark::RegisterBenchmark("GenerationThroughTheFormOnServer", GenerationThroughTheFormOnServer)->Apply([](auto* b) { Measured(b); });
-    RatioReporter reporter({{"GenerationThroughTheFormOnServer", "InsertSelectThroughLibpq", 3.0}});
+    // The raw statement's work is all the server's: its process only waits, so wall time judges.
+    RatioReporter reporter({{"GenerationThroughTheFormOnServer", "InsertSelectThroughLibpq", 3.0, true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return reporter.PrintRatios() ? 0 : 1;
 }
