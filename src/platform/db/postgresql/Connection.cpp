@@ -67,6 +67,9 @@ std::unique_ptr<Connection> Connection::open(const QString& address)
         throw EDBEngineError(QStringLiteral("cannot connect to %1: %2").arg(shown, message), 0,
                              {ErrorKind::ConnectionLost, {}, {}, {}});
     }
+    // The server's notices ("... does not exist, skipping") would land on the desktop's terminal;
+    // whatever matters to the user comes as an error instead.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::unique_ptr<Connection> c(new Connection(conn, uri, shown));
     c->setUp();
     return c;
