@@ -375,15 +375,7 @@ std::unique_ptr<dialect::Translation> Connection::translateNow(const QString& or
 
 std::shared_ptr<const dialect::Translation> Connection::translation(const QString& oracleSql, const QSet<QString>& numericParams)
 {
-    QString key = oracleSql;
-    if (!numericParams.isEmpty()) {
-        QStringList names = numericParams.values();
-        names.sort();
-        key += QChar(0) + names.join(QChar(0));
-    }
-    if (auto* cached = translations_.find(key)) return *cached;
-    std::shared_ptr<const dialect::Translation> t = translateNow(oracleSql, numericParams);
-    return translations_.insert(key, std::move(t), [](auto&) { return true; });
+    return translations_.get(oracleSql, numericParams, [&] { return translateNow(oracleSql, numericParams); });
 }
 
 // --- readers --------------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // schemas are real schemas there; the host's Oracle SQL is translated for PostgreSQL once per text
 // and prepared once per connection. The support schema erp_oracle is installed when missing.
 #include "../Connection.h"
-#include "../sqlite/LruCache.h"
+#include "../LruCache.h"
+#include "../dialect/TranslationCache.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -142,7 +143,7 @@ private:
     bool sessionCurrent_ = false;   // sessionValues_ is what the server holds
     int lockTimeoutMs_ = 5000;
     int preparedCount_ = 0;
-    LruCache<std::shared_ptr<const dialect::Translation>> translations_{512};
+    dialect::TranslationCache translations_;
     struct Prepared {
         QByteArray name;
         std::vector<unsigned> types;   // the parameters' types it was prepared with

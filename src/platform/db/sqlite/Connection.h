@@ -4,7 +4,8 @@
 // package functions with schema and package ("kelba.pkg_kelba.get_empresa"); the dialect layer turns
 // the host's Oracle SQL into statements over those names.
 #include "../Connection.h"
-#include "LruCache.h"
+#include "../LruCache.h"
+#include "../dialect/TranslationCache.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -148,7 +149,7 @@ private:
         sqlite3_stmt* st;
         bool lent;
     };
-    LruCache<std::shared_ptr<const dialect::Translation>> translations_{512};
+    dialect::TranslationCache translations_;
     LruCache<Prepared> prepared_{256};
     std::shared_ptr<std::vector<std::unique_ptr<Connection>>> readers_ =
         std::make_shared<std::vector<std::unique_ptr<Connection>>>();
