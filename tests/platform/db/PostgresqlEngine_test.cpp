@@ -212,6 +212,20 @@ TEST_F(PostgresqlEngine, AParameterTheServerCannotTypeIsText)
     EXPECT_EQ(t->scalar("select count(*) from kelba_fis.pai"), "3");
 }
 
+TEST_F(PostgresqlEngine, ResultColumnsAreNamedAsTheStatementWritesThemAndROWIDFindsTheRowAgain)
+{
+    // The screens show and quote the names they are given: as the statement writes them, as on the
+    // embedded engine; a name it does not write comes as the table declares it.
+    auto st = t->connection->prepare("select ROWID, Id, nome \"Nome do filho\", \"QTD\", pai from kelba_fis.filho order by ID");
+    const auto rows = st.query();
+    EXPECT_EQ(rows.columns, QStringList({"ROWID", "Id", "Nome do filho", "QTD", "pai"}));
+    EXPECT_EQ(t->connection->prepare("select * from kelba_fis.filho").query().columns, QStringList({"id", "pai", "nome", "qtd"}));
+    ASSERT_EQ(rows.rowCount(), 2);
+    auto again = t->connection->prepare("select nome from kelba_fis.filho where rowid = :r");
+    again.bind("r", rows.at(1, 0));
+    EXPECT_EQ(again.query().at(0, 0).toString(), "dois");
+}
+
 TEST_F(PostgresqlEngine, AnOlderSupportSchemaIsUpgradedWhenADesktopConnects)
 {
     const QString current = t->scalar("select erp_oracle.version() from dual");

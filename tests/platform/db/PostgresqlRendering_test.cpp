@@ -67,7 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"select * from (select uf \"UF\", nome AS \"NOME\", codigo_cest from t) order by \"CODIGO_CEST\" asc, \"UF\", T.\"NOME\"",
             "select * from (select uf \"UF\", nome AS \"NOME\", codigo_cest from t) AS erp_derived_1 order by \"codigo_cest\" asc NULLS LAST, "
             "\"UF\" NULLS LAST, T.\"NOME\" NULLS LAST"},
-        Row{"select c.codigo_cest \"Código CEST\", c.\"DESCRICAO\" from t c", "select c.codigo_cest \"Código CEST\", c.\"descricao\" from t c"}));
+        Row{"select c.codigo_cest \"Código CEST\", c.\"DESCRICAO\" from t c", "select c.codigo_cest \"Código CEST\", c.\"descricao\" from t c"},
+        // ROWID is the row's place; a select list's item keeps the name ROWID, nothing else is named.
+        Row{"SELECT ROWID, CODIGO FROM t WHERE ROWID = :r", "SELECT ctid::text AS ROWID, CODIGO FROM t WHERE ctid::text = $1"},
+        Row{"select distinct a, c.rowid from t c order by c.rowid", "select distinct a, c.ctid::text AS rowid from t c order by c.ctid::text NULLS LAST"},
+        Row{"select nvl(x, rowid), case when a = 1 then 2 end, rowid || 'x' from t",
+            "select erp_oracle.nvl(x, ctid::text), case when a = CAST(1 AS NUMERIC) then 2 end, erp_oracle.ora_concat(ctid::text, 'x') from t"},
+        Row{"select (select max(b) from u), rowid from t where a in (1, rowid)",
+            "select (select max(b) from u), ctid::text AS rowid from t where a in (1, ctid::text)"}));
 
 TEST(PostgresqlRendering, ABlockCallsTheRoutinesByTheirServerNames)
 {

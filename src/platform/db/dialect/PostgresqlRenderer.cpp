@@ -44,6 +44,11 @@ public:
     // Oracle folds unquoted names to upper case, the server to lower case: "CODIGO" names the
     // column written codigo.
     QString quotedName(const QString& quoted) const override { return quoted == quoted.toUpper() ? quoted.toLower() : quoted; }
+    // The row's place in its table, as text: it identifies the row until the row is next written.
+    QString rowid(const QString& qualifier, const QString& written, bool selected) const override
+    {
+        return qualifier + QStringLiteral("ctid::text") + (selected ? QStringLiteral(" AS ") + written : QString());
+    }
     QString derivedTableName(int n) const override { return QStringLiteral(" AS erp_derived_%1").arg(n); }
 };
 

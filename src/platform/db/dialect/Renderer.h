@@ -35,6 +35,9 @@ public:
     virtual QString function(const QString& name) const = 0;
     // A column or table written in double quotes, quotes included (not an alias the statement gives).
     virtual QString quotedName(const QString& quoted) const = 0;
+    // Oracle's ROWID pseudo-column, `qualifier` being "t." or empty. `selected` when it is a whole
+    // item of a select list, whose result column keeps the name ROWID.
+    virtual QString rowid(const QString& qualifier, const QString& written, bool selected) const = 0;
     // What follows the n-th subquery of a statement used in FROM without a name: empty when the
     // engine takes it unnamed, as Oracle does.
     virtual QString derivedTableName(int n) const = 0;

@@ -23,6 +23,7 @@ public:
     QString nvl() const override { return QStringLiteral("coalesce"); }
     QString function(const QString& name) const override { return name; }
     QString quotedName(const QString& quoted) const override { return quoted; }   // names ignore case
+    QString rowid(const QString& qualifier, const QString& written, bool) const override { return qualifier + written; }
     QString derivedTableName(int) const override { return {}; }
 
 private:

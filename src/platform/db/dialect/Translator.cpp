@@ -83,6 +83,7 @@ public:
         }
         if (first < end && t_[size_t(first)].isWord("UPDATE")) aliasedUpdate(first, end);
         findQuotedAliases(begin, end);
+        step.writtenNames = writtenNames(begin, end);
         step.sql = level(begin, end, true);
         step.binds = std::move(binds_);
         step.takesSequenceValues = takesSequenceValues_;
@@ -247,6 +248,20 @@ private:
         return out;
     }
 
+    QHash<QString, QString> writtenNames(int begin, int end) const
+    {
+        QHash<QString, QString> names;
+        for (int i = begin; i < end; ++i) {
+            const Token& tok = t_[size_t(i)];
+            QString name;
+            if (tok.type == TokenType::Word && !keywords().contains(tok.text.toUpper())) name = tok.text;
+            else if (tok.type == TokenType::QuotedName) name = tok.text.mid(1, tok.text.size() - 2);
+            if (!name.isEmpty() && (tok.type == TokenType::Word || name == name.toUpper()) && !names.contains(name.toLower()))
+                names.insert(name.toLower(), name);
+        }
+        return names;
+    }
+
     // The names in double quotes that the statement gives to a value ("x" AS "Y", x "Y"): they and
     // whatever refers to them keep their spelling; other quoted names are columns and tables.
     void findQuotedAliases(int begin, int end)
@@ -279,6 +294,32 @@ private:
         const Token& next = t_[size_t(after)];
         if (next.type == TokenType::QuotedName) return false;
         return next.type != TokenType::Word || keywords().contains(next.text.toUpper());
+    }
+
+    // Whether the tokens [from, to) are a whole item of a SELECT's list: between SELECT (or
+    // DISTINCT) or a comma and a comma or FROM, at the level that SELECT opened.
+    bool wholeSelectItem(int from, int to, int end) const
+    {
+        const int next = nextSignificant(to, end);
+        if (next < end && !(t_[size_t(next)].type == TokenType::Comma || t_[size_t(next)].isWord("FROM"))) return false;
+        int previous = from - 1;
+        while (previous >= 0 && !t_[size_t(previous)].significant()) --previous;
+        if (previous < 0) return false;
+        const Token& before = t_[size_t(previous)];
+        if (before.isWord("SELECT") || before.isWord("DISTINCT") || before.isWord("UNIQUE")) return true;
+        if (before.type != TokenType::Comma) return false;
+        // Back to the clause that the comma's list belongs to, stepping over parentheses.
+        static const QSet<QString> clauses{"SELECT", "FROM",  "WHERE", "BY",        "HAVING", "SET",   "VALUES", "INTO",
+                                           "ON",     "JOIN",  "UNION", "INTERSECT", "EXCEPT", "MINUS", "USING",  "RETURNING"};
+        int depth = 0;
+        for (int k = previous - 1; k >= 0; --k) {
+            const Token& tok = t_[size_t(k)];
+            if (tok.type == TokenType::RParen) ++depth;
+            else if (tok.type == TokenType::LParen && --depth < 0) return false;
+            else if (depth == 0 && tok.type == TokenType::Word && clauses.contains(tok.text.toUpper()))
+                return tok.isWord("SELECT");
+        }
+        return false;
     }
 
     // Collects a dotted name (a, a.b, a.b.c) starting at i; returns the index after it.
@@ -396,6 +437,13 @@ private:
                 return after;
             }
             pieces.push_back({Piece::Atom, r_.table(flat)});
+            return after;
+        }
+        if (!call && t_[size_t(after - 1)].type == TokenType::Word &&
+            parts.last().compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0) {
+            QString qualifier;
+            for (int k = i; k < after - 1; ++k) qualifier += t_[size_t(k)].text;
+            pieces.push_back({Piece::Atom, r_.rowid(qualifier, t_[size_t(after - 1)].text, wholeSelectItem(i, after, end))});
             return after;
         }
         // Anything else (a column, an alias, a built-in function) passes as written, but for the

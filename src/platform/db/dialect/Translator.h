@@ -4,6 +4,7 @@
 // block BEGIN ... END; becomes a list of steps that the engine runs one by one.
 #include "Renderer.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ struct SqlStep {
     QString sql;
     std::vector<BindSource> binds;   // binds[i] fills the (i+1)-th positional bind
     bool takesSequenceValues = false;   // writes, even when it is a SELECT
+    // The names the statement writes unquoted (and the quoted upper-case ones), by their lower-case
+    // form: an engine that folds a result column's name gives it back as the statement wrote it.
+    QHash<QString, QString> writtenNames;
 };
 
 struct BlockStep {

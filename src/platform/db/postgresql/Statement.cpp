@@ -19,11 +19,19 @@ using dialect::SqlStep;
 
 namespace {
 
+// A result column's name as the statement writes it, as the embedded engine gives it: the server
+// folds an unquoted name to lower case, and the screens show and quote the names they are given.
+QString columnName(const char* name, const QHash<QString, QString>& written)
+{
+    const QString n = QString::fromUtf8(name);
+    return written.value(n, n);
+}
+
 // The columns of a result or of a described statement.
-void describeColumns(const pg_result* r, ResultSet& into, std::vector<unsigned>& oids)
+void describeColumns(const pg_result* r, const SqlStep& step, ResultSet& into, std::vector<unsigned>& oids)
 {
     for (int c = 0; c < PQnfields(r); ++c) {
-        into.columns.append(QString::fromUtf8(PQfname(r, c)));
+        into.columns.append(columnName(PQfname(r, c), step.writtenNames));
         oids.push_back(PQftype(r, c));
         // A table's column of unbounded text is the host's CLOB; text an expression makes is not.
         const bool memo = oids.back() == TypeOid::Text && PQftable(r, c) != InvalidOid;
@@ -213,14 +221,14 @@ public:
             cursor->reader = std::move(opened.reader);
             cursor->received.result = std::move(opened.firstRows);
             // The columns as the reader sees them now.
-            describeColumns(cursor->received.result.get(), result, cursor->received.oids);
+            describeColumns(cursor->received.result.get(), step, result, cursor->received.oids);
             if (PQntuples(cursor->received.result.get()) < ServerCursor::kFirstRows) cursor->end();
             result.setCursor(std::move(cursor));
             return result;
         }
         auto cursor = std::make_unique<WholeResult>();
         cursor->rows.result = connection->run(step.sql, v);
-        describeColumns(cursor->rows.result.get(), result, cursor->rows.oids);
+        describeColumns(cursor->rows.result.get(), step, result, cursor->rows.oids);
         result.setCursor(std::move(cursor));
         result.fetchAll();
         return result;
