@@ -40,16 +40,14 @@ struct ChunkPool {
     static constexpr size_t kMaxKept = 32;
     std::mutex mutex;
     std::vector<char*> free;
-    ~ChunkPool()
-    {
-        for (char* c : free) std::free(c);
-    }
 };
 
+// Never destroyed: a result that a global dataset holds is released after every static, and its
+// chunks still come back here. What the pool keeps at exit goes with the process.
 ChunkPool& pool()
 {
-    static ChunkPool p;
-    return p;
+    static ChunkPool* p = new ChunkPool;
+    return *p;
 }
 
 }  // namespace

@@ -167,3 +167,26 @@ TEST_F(Fetch, TheEndOfARelaxedRunDoesNotWaitForAResultBeingRead)
 }
 
 }  // namespace
+
+// A result kept until the program ends (a dataset owned by a global) gives its memory back after
+// every other static is gone; the process must still end cleanly.
+TEST(ResultMemory, AResultHeldUntilTheProgramEndsIsReleasedCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");   // a fresh process, where nothing has read rows yet
+    EXPECT_EXIT(
+        {
+            static db::ResultSet held;   // made before the first chunk of rows, so released after it
+            const QByteArray text(1000, 'x');
+            db::CellValue value;
+            value.type = db::CellValue::Text;
+            value.data = text.constData();
+            value.length = quint32(text.size());
+            for (int i = 0; i < 5000; ++i) held.appendRow(&value, 1);
+            {
+                db::ResultSet another;   // returns its chunks to the shared pool
+                another.appendRow(&value, 1);
+            }
+            std::exit(held.rowCount() == 5000 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
