@@ -10,8 +10,13 @@ void TDataSource::SetDataSet(TQuery* dataSet)
     if (dataSet_) disconnect(dataSet_, nullptr, this, nullptr);
     dataSet_ = dataSet;
     if (dataSet_) {
-        connect(dataSet_, &TQuery::recordChanged, this, [this] { emit dataChange(nullptr); });
-        connect(dataSet_, &TQuery::fieldChanged, this, [this](TField* field) { emit dataChange(field); });
+        connect(dataSet_, &TQuery::recordChanged, this, [this] {
+            if (!dataSet_->ControlsDisabled()) emit dataChange(nullptr);
+        });
+        connect(dataSet_, &TQuery::fieldChanged, this, [this](TField* field) {
+            if (!dataSet_->ControlsDisabled()) emit dataChange(field);
+        });
+        connect(dataSet_, &TQuery::controlsEnabled, this, [this] { emit dataChange(nullptr); });
         connect(dataSet_, &TQuery::stateChanged, this, [this] { emit stateChange(); });
         connect(dataSet_, &TQuery::rowsInserted, this, &TDataSource::rowsInserted);
         connect(dataSet_, &TQuery::rowsRemoved, this, &TDataSource::rowsRemoved);

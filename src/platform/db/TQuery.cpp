@@ -739,4 +739,9 @@ TUpdateStatus TQuery::UpdateStatus() const
     return rows_[size_t(current_)].status;
 }
 
+void TQuery::EnableControls()
+{
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0) emit controlsEnabled();
+}
+
 }  // namespace db

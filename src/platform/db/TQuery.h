@@ -104,6 +104,13 @@ public:
     bool UpdatesPending() const;
     TUpdateStatus UpdateStatus() const;
 
+    // While disabled (the calls nest), the data sources do not pass record moves and field changes
+    // on to their controls: a listing that walks the records does not drag a grid along. When the
+    // last EnableControls comes, the controls show the record the dataset is on.
+    void DisableControls() { ++controlsDisabled_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return controlsDisabled_ > 0; }
+
     // --- events -------------------------------------------------------------------------------
     Event AfterOpen, BeforeClose, AfterInsert, OnNewRecord, BeforeEdit, BeforePost, AfterPost,
         AfterCancel, BeforeDelete, AfterDelete, AfterScroll;
@@ -128,6 +135,8 @@ signals:
     // read from the database, inserted, cancelled, deleted.
     void rowsInserted(int first, int count);
     void rowsRemoved(int first, int count);
+    // The last EnableControls: the controls catch up with the record.
+    void controlsEnabled();
 
 private:
     // A record: as read (source row of the result, nothing copied) until it is edited; then its
@@ -199,6 +208,7 @@ private:
     bool bof_ = true;
     int rowsAffected_ = 0;
     bool appending_ = false;
+    int controlsDisabled_ = 0;
     TDataSetState state_ = TDataSetState::Inactive;
     friend class TField;
 };

@@ -18,6 +18,18 @@ constexpr qreal kDesignDpi = 96;
 
 qreal toDesignPixels(qreal millimetres) { return millimetres / 25.4 * kDesignDpi; }
 
+// The dataset's controls stay where they are while the records are printed, also when printing fails.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(db::TQuery& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+    ~ControlsDisabled() { dataSet_.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    db::TQuery& dataSet_;
+};
+
 // Draws the bands of one printing: keeps where on the page the next band goes.
 class PageWriter {
 public:
@@ -132,6 +144,7 @@ int Report::Print(QPagedPaintDevice& device)
     if (const Band* detail = BandOf(BandType::Detail); detail && DataSet) {
         const int position = DataSet->RecNo();
         int records = 0;
+        const ControlsDisabled quiet(*DataSet);
         for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
             pages.detail(*detail);
             if (OnRecord && !OnRecord(++records)) break;

@@ -3,6 +3,8 @@
 #include "PdfReader.h"
 #include "TestDatabase.h"
 
+#include "db/TDataSource.h"
+
 #include "report/Progress.h"
 #include "report/Report.h"
 #include "report/Shape.h"
@@ -207,6 +209,33 @@ TEST_F(ReportTest, PrintingStopsWhenTheProgressSaysSo)
     EXPECT_TRUE(all.contains(QRegularExpression("\\bitem120\\b")));
     EXPECT_FALSE(all.contains(QRegularExpression("\\bitem121\\b")));
     EXPECT_TRUE(pdfPages(pdf).last().contains("RODAPE"));   // the last page still gets its footer
+}
+
+TEST_F(ReportTest, TheDatasetsControlsStayStillWhileItPrintsAndThenShowItsRecord)
+{
+    fill(300);
+    query.Open();
+    query.SetRecNo(7);
+    db::TDataSource source;
+    source.SetDataSet(&query);
+    int changes = 0;
+    QObject::connect(&source, &db::TDataSource::dataChange, [&] { ++changes; });
+    int changesWhilePrinting = -1;
+    report.OnRecord = [&](int) {
+        changesWhilePrinting = changes;
+        return true;
+    };
+    print();
+    EXPECT_EQ(changesWhilePrinting, 0);
+    EXPECT_EQ(changes, 1);   // once at the end, on the record it was on
+    EXPECT_EQ(query.RecNo(), 7);
+
+    // A print that stops on an error gives the controls back all the same.
+    report.OnRecord = [](int) -> bool { throw std::runtime_error("falha"); };
+    EXPECT_THROW(print(), std::runtime_error);
+    EXPECT_FALSE(query.ControlsDisabled());
+    query.Next();
+    EXPECT_EQ(changes, 3);
 }
 
 TEST_F(ReportTest, TheProgressWindowsCancelButtonStopsThePrinting)
