@@ -34,20 +34,9 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name) : QTableView(parent), mod
     rows->setDefaultSectionSize(fontMetrics().height() + 4);
     rows->setFixedWidth(14);
     rows->setDefaultAlignment(Qt::AlignCenter);
-    QHeaderView* titles = horizontalHeader();
-    titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setStretchLastSection(false);
-    titles->setSectionsClickable(true);
-    titles->setHighlightSections(false);
-    titles->setFixedHeight(fontMetrics().height() + 6);
+    SetTitles(horizontalHeader());
+    horizontalHeader()->setFixedHeight(fontMetrics().height() + 6);
 
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
-        if (column < 0 || column >= int(Columns().size())) return;
-        const TColumn clicked = Columns()[size_t(column)];
-        Dispatch([&] {
-            if (OnTitleClick) OnTitleClick(clicked);
-        });
-    });
     connect(model_, &DBGridModel::columnsReset, this, &TDBGrid::applyColumns);
     connect(model_, &DBGridModel::currentRowChanged, this, &TDBGrid::showRow);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
@@ -184,6 +173,22 @@ void TDBGrid::showRow(int row)
         scrollTo(index);
     }
     following_ = false;
+}
+
+void TDBGrid::SetTitles(QHeaderView* titles)
+{
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    if (titles != horizontalHeader()) setHorizontalHeader(titles);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column < 0 || column >= int(Columns().size())) return;
+        const TColumn clicked = Columns()[size_t(column)];
+        Dispatch([&] {
+            if (OnTitleClick) OnTitleClick(clicked);
+        });
+    });
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -50,6 +50,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Makes `titles` the grid's column titles: sized by hand, clickable, a click raising OnTitleClick.
+    void SetTitles(QHeaderView* titles);
 
 private:
     void applyColumns();

@@ -154,19 +154,8 @@ TcxGridDBBandedTableView::TcxGridDBBandedTableView(QWidget* parent, const QStrin
     // The plain titles go when the banded ones take their place.
     const int titlesHeight = horizontalHeader()->height();
     auto* header = new BandedHeader(this);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    setHorizontalHeader(header);
+    SetTitles(header);
     header->setFixedHeight(titlesHeight + header->storey());
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        if (column < 0 || column >= int(Columns().size())) return;
-        const TColumn clicked = Columns()[size_t(column)];
-        Dispatch([&] {
-            if (OnTitleClick) OnTitleClick(clicked);
-        });
-    });
 }
 
 void TcxGridDBBandedTableView::SetBands(const std::vector<TcxGridBand>& bands, const std::vector<int>& columnBands)
