@@ -151,6 +151,8 @@ int drawListing(TF_Classificacao_Fiscal& form, const QString& pdf)
     };
     header();
     p.setPen(Qt::black);
+    // The records are walked as the report walks them: the grid stays where it is.
+    query->DisableControls();
     for (query->First(); !query->Eof(); query->Next()) {
         if (y + 14 > footerTop) {
             footer();
@@ -160,6 +162,7 @@ int drawListing(TF_Classificacao_Fiscal& form, const QString& pdf)
         for (const Column& c : columns) p.drawText(QRectF(c.left, y + 1, c.width, 13), int(c.alignment | Qt::AlignTop), c.field->DisplayText());
         y += 14;
     }
+    query->EnableControls();
     footer();
     return page;
 }
