@@ -629,13 +629,16 @@ void TQuery::applyRow(Row& row, TUpdateKind kind)
                                                          : UpdateObject->DeleteSQL;
     if (text.Count() == 0) return;   // nothing to write for this kind of change
     const QString sql = kind == TUpdateKind::Modify ? guardedModify(text.Text()) : text.Text();
-    // Parameter names and their values as this row gives them.
+    // Parameter names and their values as this row gives them. The names come from the statement's
+    // translation, kept per text, rather than from tokenizing the text again for every row written.
     std::vector<std::pair<QString, QVariant>> values;
-    const QStringList names = parameterNames(sql);
+    const QStringList names = connection().prepare(sql).paramNames();
     QSet<QString> numeric;
     auto fieldIndex = [this](const QString& name) {
+        // Names of another length never match: most fields are passed over without comparing.
         for (size_t i = 0; i < fields_.size(); ++i)
-            if (fields_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0) return int(i);
+            if (fields_[i]->FieldName().size() == name.size() && fields_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
         throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
     };
     for (const QString& name : names) {

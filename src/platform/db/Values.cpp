@@ -4,7 +4,25 @@
 
 namespace db::engine {
 
-QString dateTimeText(const QDateTime& value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString dateTimeText(const QDateTime& value)
+{
+    // Written digit by digit: QDateTime::toString reads its format again on every call, and every date
+    // bound to a statement comes here. Years of other than four digits are left to it.
+    const QDate day = value.date();
+    if (!value.isValid() || day.year() < 1 || day.year() > 9999) return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QTime time = value.time();
+    char16_t text[] = u"0000-00-00 00:00:00";
+    auto put = [&text](int at, int digits, int number) {
+        for (int i = at + digits - 1; i >= at; --i, number /= 10) text[i] = char16_t(u'0' + number % 10);
+    };
+    put(0, 4, day.year());
+    put(5, 2, day.month());
+    put(8, 2, day.day());
+    put(11, 2, time.hour());
+    put(14, 2, time.minute());
+    put(17, 2, time.second());
+    return QString(reinterpret_cast<const QChar*>(text), 19);
+}
 
 QString numberText(double value)
 {

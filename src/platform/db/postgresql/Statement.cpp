@@ -1,6 +1,5 @@
 #include "../Statement.h"
 
-#include "../dialect/Secrets.h"
 #include "../dialect/Translator.h"
 #include "Connection.h"
 #include "Values.h"
@@ -250,10 +249,9 @@ Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& num
     auto impl = std::make_unique<PgStatement>();
     impl->connection = this;
     impl->numericParams = numericParams;
-    // SET ROLE carries the role's password: translated for this run only, never kept in a cache
-    // (the password travels as a bound value, never in a statement's text).
-    impl->translation = dialect::carriesSecret(oracleSql) ? translateNow(oracleSql, numericParams)
-                                                          : translation(oracleSql, numericParams);
+    // SET ROLE carries the role's password: the translation cache does not keep it (the password travels as a
+    // bound value, never in a statement's text).
+    impl->translation = translation(oracleSql, numericParams);
     return Statement(std::move(impl));
 }
 

@@ -1,6 +1,5 @@
 #include "../Statement.h"
 
-#include "../dialect/Secrets.h"
 #include "../dialect/Translator.h"
 #include "Connection.h"
 #include "Values.h"
@@ -248,10 +247,9 @@ Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& num
 {
     auto impl = std::make_unique<SqliteStatement>();
     impl->connection = this;
-    // SET ROLE carries the role's password: translated for this run only, never kept in a cache
-    // (nor are its engine statements: the password travels as a bound value there).
-    impl->translation = dialect::carriesSecret(oracleSql) ? translateNow(oracleSql, numericParams)
-                                                          : translation(oracleSql, numericParams);
+    // SET ROLE carries the role's password: the translation cache does not keep it (nor are its engine statements:
+    // the password travels as a bound value there).
+    impl->translation = translation(oracleSql, numericParams);
     return Statement(std::move(impl));
 }
 
