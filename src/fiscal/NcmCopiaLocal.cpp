@@ -22,6 +22,15 @@ bool MesmoValor(db::TField& campo, const QVariant& valor)
     }
 }
 
+// The query (prepared as below) reopened over the whole copy.
+db::TQuery& Reaberta(db::TQuery& consulta)
+{
+    consulta.Close();
+    consulta.Open();
+    consulta.FetchAll();
+    return consulta;
+}
+
 }  // namespace
 
 void NcmCopiaLocal::Prepara(db::TQuery& consulta, db::TUpdateSQL& atualizacao)
@@ -41,26 +50,32 @@ void NcmCopiaLocal::Prepara(db::TQuery& consulta, db::TUpdateSQL& atualizacao)
         "where ncm = :ncm"));
 }
 
-NcmCopiaLocal::NcmCopiaLocal(db::TQuery& consulta) : consulta_(consulta)
+NcmCopiaLocal::NcmCopiaLocal(db::TQuery& consulta)
+    : consulta_(Reaberta(consulta)),
+      ncm_(consulta_.FieldByName(QStringLiteral("ncm"))),
+      ncmFormatado_(consulta_.FieldByName(QStringLiteral("ncm_formatado"))),
+      descricao_(consulta_.FieldByName(QStringLiteral("descricao"))),
+      inicioVigencia_(consulta_.FieldByName(QStringLiteral("inicio_vigencia"))),
+      fimVigencia_(consulta_.FieldByName(QStringLiteral("fim_vigencia"))),
+      codigoSituacaoPcFisica_(consulta_.FieldByName(QStringLiteral("codigo_situacao_pc_fisica"))),
+      aliquotaPisFisica_(consulta_.FieldByName(QStringLiteral("aliquota_pis_fisica"))),
+      aliquotaCofinsFisica_(consulta_.FieldByName(QStringLiteral("aliquota_cofins_fisica"))),
+      dataUltimaAtualizacao_(consulta_.FieldByName(QStringLiteral("data_ultima_atualizacao")))
 {
-    consulta_.Close();
-    consulta_.Open();
-    consulta_.FetchAll();
-    db::TField& ncm = consulta_.FieldByName(QStringLiteral("ncm"));
     linhaDoNcm_.reserve(consulta_.LoadedCount());
     for (consulta_.First(); !consulta_.Eof(); consulta_.Next())
-        linhaDoNcm_.insert(ncm.AsString(), consulta_.RecNo());
+        linhaDoNcm_.insert(ncm_.AsString(), consulta_.RecNo());
 }
 
 NcmCopiaLocal::Resultado NcmCopiaLocal::Grava(const NcmObjeto& o)
 {
-    const QList<std::pair<QString, QVariant>> valores{
-        {QStringLiteral("inicio_vigencia"), o.inicioVigencia},
-        {QStringLiteral("fim_vigencia"), o.fimVigencia.isValid() ? QVariant(o.fimVigencia) : QVariant()},
-        {QStringLiteral("codigo_situacao_pc_fisica"), o.codigoSituacaoPcFisica},
-        {QStringLiteral("aliquota_pis_fisica"), o.aliquotaPisFisica},
-        {QStringLiteral("aliquota_cofins_fisica"), o.aliquotaCofinsFisica},
-        {QStringLiteral("data_ultima_atualizacao"), o.dataUltimaAtualizacao},
+    const std::pair<db::TField*, QVariant> valores[]{
+        {&inicioVigencia_, o.inicioVigencia},
+        {&fimVigencia_, o.fimVigencia.isValid() ? QVariant(o.fimVigencia) : QVariant()},
+        {&codigoSituacaoPcFisica_, o.codigoSituacaoPcFisica},
+        {&aliquotaPisFisica_, o.aliquotaPisFisica},
+        {&aliquotaCofinsFisica_, o.aliquotaCofinsFisica},
+        {&dataUltimaAtualizacao_, o.dataUltimaAtualizacao},
     };
     Resultado resultado = Resultado::Alterado;
     const auto linha = linhaDoNcm_.constFind(o.ncm);
@@ -68,7 +83,7 @@ NcmCopiaLocal::Resultado NcmCopiaLocal::Grava(const NcmObjeto& o)
         consulta_.SetRecNo(*linha);
         bool igual = true;
         for (const auto& [campo, valor] : valores)
-            igual = igual && MesmoValor(consulta_.FieldByName(campo), valor);
+            igual = igual && MesmoValor(*campo, valor);
         if (igual)
             return Resultado::Inalterado;
         consulta_.Edit();
@@ -76,12 +91,12 @@ NcmCopiaLocal::Resultado NcmCopiaLocal::Grava(const NcmObjeto& o)
         resultado = Resultado::Incluido;
         consulta_.Last();
         consulta_.Append();
-        consulta_.FieldByName(QStringLiteral("ncm")).SetAsString(o.ncm);
-        consulta_.FieldByName(QStringLiteral("ncm_formatado")).SetAsString(o.ncmFormatado);
-        consulta_.FieldByName(QStringLiteral("descricao")).SetAsString(o.descricao);
+        ncm_.SetAsString(o.ncm);
+        ncmFormatado_.SetAsString(o.ncmFormatado);
+        descricao_.SetAsString(o.descricao);
     }
     for (const auto& [campo, valor] : valores)
-        consulta_.FieldByName(campo).SetAsVariant(valor);
+        campo->SetAsVariant(valor);
     consulta_.Post();
     consulta_.ApplyUpdates();
     consulta_.CommitUpdates();

@@ -7,7 +7,7 @@
 
 #include <QHash>
 
-namespace db { class TQuery; class TUpdateSQL; }
+namespace db { class TField; class TQuery; class TUpdateSQL; }
 
 class NcmCopiaLocal {
 public:
@@ -25,4 +25,14 @@ public:
 private:
     db::TQuery& consulta_;
     QHash<QString, int> linhaDoNcm_;   // code -> record number
+    // The copy's fields, looked up by name once rather than for every object written.
+    db::TField& ncm_;
+    db::TField& ncmFormatado_;
+    db::TField& descricao_;
+    db::TField& inicioVigencia_;
+    db::TField& fimVigencia_;
+    db::TField& codigoSituacaoPcFisica_;
+    db::TField& aliquotaPisFisica_;
+    db::TField& aliquotaCofinsFisica_;
+    db::TField& dataUltimaAtualizacao_;
 };

@@ -67,7 +67,7 @@ QDateTime DataHoraDoTexto(const QString& texto)
         return DataZero();
     auto parte = [&](int inicio, int tamanho) {
         bool ok = false;
-        const int valor = texto.mid(inicio, tamanho).toInt(&ok);
+        const int valor = QStringView(texto).mid(inicio, tamanho).toInt(&ok);   // no copy: read for every row
         return ok ? valor : -1;
     };
     const QDate dia(parte(0, 4), parte(5, 2), parte(8, 2));
