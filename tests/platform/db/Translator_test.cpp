@@ -244,8 +244,8 @@ TEST(TranslationLimits, NestingAtTheLimitTranslates)
 
 // Translating a statement sixteen times as wide as another must take about sixteen times as long.
 // The fastest of a few runs in processor time is compared, and the bound sits far between linear
-// and quadratic growth (long aliases with a common prefix make each comparison of names dear), so
-// that a busy machine does not make the test fail.
+// (16) and quadratic (256) growth (long aliases with a common prefix make each comparison of names
+// dear), so that a busy machine does not make the test fail: 67 was once seen under a load of 8.
 TEST(TranslationLimits, AWideOuterJoinTranslatesInLinearTime)
 {
     auto statement = [](int tables) {
@@ -268,8 +268,8 @@ TEST(TranslationLimits, AWideOuterJoinTranslatesInLinearTime)
         return double(std::max<std::clock_t>(best, 1));
     };
     const double small = fastest(statement(1000), 5);
-    const double large = fastest(statement(16000), 2);
-    EXPECT_LT(large / small, 64.0) << "16 times the size took " << large / small << " times as long";
+    const double large = fastest(statement(16000), 3);
+    EXPECT_LT(large / small, 100.0) << "16 times the size took " << large / small << " times as long";
 }
 
 }  // namespace
