@@ -118,6 +118,11 @@ void fuzzNcmMerge(const std::uint8_t* data, std::size_t size)
         finding("a row without a code");
     if (Numero(R"(SELECT count(DISTINCT ncm) FROM "kelba_fis.ncm_ws")") != 2 + incluidos)
         finding("a code stored twice");
+    if (Numero(R"(SELECT count(*) FROM "kelba_fis.ncm_ws" WHERE length(ncm) <> 8 OR ncm GLOB '*[^0-9]*')") != 0)
+        finding("a code that is not 8 digits");
+    if (Numero(R"(SELECT count(*) FROM "kelba_fis.ncm_ws" WHERE aliquota_pis_fisica NOT BETWEEN 0 AND 100
+                  OR aliquota_cofins_fisica NOT BETWEEN 0 AND 100)") != 0)
+        finding("a rate that is no percentage");
     // Each object is stored as it came: writing it again over the copy read afresh changes nothing.
     NcmCopiaLocal relida(c.consulta);
     for (const NcmObjeto& objeto : gravados)

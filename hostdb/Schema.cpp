@@ -351,10 +351,19 @@ void toVersion2(db::sqlite::Connection& conn)
         conn.execNative(QString::fromUtf8(ddl));
 }
 
+// Version 3: the synchronisation keeps the fingerprint of the last answer it merged in full, with the
+// latest moment the copy had then, to know a delivery it already holds by its content.
+void toVersion3(db::sqlite::Connection& conn)
+{
+    conn.execNative(QStringLiteral(R"(CREATE TABLE "kelba_fis.ncm_ws_entrega" (
+        DATA_ULTIMA_ATUALIZACAO DATE,
+        RESUMO VARCHAR2(64)))"));
+}
+
 // Step n brings a file from version n - 1 to version n.
 const std::vector<std::function<void(db::sqlite::Connection&)>>& steps()
 {
-    static const std::vector<std::function<void(db::sqlite::Connection&)>> all{toVersion1, toVersion2};
+    static const std::vector<std::function<void(db::sqlite::Connection&)>> all{toVersion1, toVersion2, toVersion3};
     return all;
 }
 

@@ -1,6 +1,7 @@
 // erp-fiscal-ws: a fiscal web service of our own. It serves the NCM rows of an official federal NCM
 // table file at the path the NCM update screen asks, to accounts checked by HTTP basic authentication.
 #include "Contas.h"
+#include "Tentativas.h"
 #include "NcmTabelaFederal.h"
 
 #include <QCoreApplication>
@@ -24,21 +25,32 @@ Commands:
       Serves the 8-digit NCM codes of the federal NCM table FILE (its JSON or its CSV export) at
       /datasnap/rest/TTavrinelFiscal/NCM/atualizados on 127.0.0.1, port N or a free one. The first
       line written is the base address (http://127.0.0.1:PORT); then what the table reader skipped.
-      Every row carries the moment of the delivery: --moment, else the date the table says it is in
-      force from. An open end of validity (31/12/9999) is sent as null; descriptions are the heading's
+      Every row carries the moment of the delivery: --moment, else the moment the service loaded the
+      table (so a corrected table served again is a new delivery). An open end of validity (31/12/9999) is sent as null; descriptions are the heading's
       text and the item's, without HTML tags and non-breaking spaces. The situation and rates of
       PIS/COFINS for natural persons, which the federal table does not give, are 01, 1.65 and 7.6.
-      Answers 401 to unknown users and wrong passwords, 403 with an empty body to an account without
-      the NCM right.
+      Answers 401 to unknown users and wrong passwords alike (the same slow check), 403 with an empty
+      body to an account without the NCM right, 429 to an address that failed 5 times in a row until
+      its wait is over (5 s, doubled each time, up to 5 min; a success ends it), 405 to anything but
+      GET and HEAD, before reading any body. Reads time out after 2 s of silence; each connection
+      serves one request.
   account FILE USER [--no-ncm]
       Adds USER to the accounts file FILE (or replaces it), with the password read from standard
-      input (less one final line break) and kept only as a slow salted hash. --no-ncm: the account
+      input (less one final line break) and kept only as a slow salted hash; the file is made 0600. --no-ncm: the account
       may not read the NCM rows.
 
 Exit status: 0 on success, 1 when the command failed, 2 when the command line is wrong.
 )";
 
 const char* const kCaminho = "/datasnap/rest/TTavrinelFiscal/NCM/atualizados";
+
+// What one client may hold of the service: no request body is read (the methods that carry one are
+// refused before it, and the limit stands should one ever be routed), one request per connection, and
+// a client that goes silent mid-request is dropped soon. Workers enough that a few slow or refused
+// clients do not keep the others waiting.
+constexpr std::size_t kMaximoDoCorpo = 8 * 1024;
+constexpr time_t kSegundosDeSilencio = 2;
+constexpr std::size_t kTrabalhadores = 32;
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -64,7 +76,9 @@ int serve(QStringList args)
     const QString portaTexto = valorDe(args, QStringLiteral("--port"));
     if (!args.isEmpty() || tabela.isEmpty() || contasArquivo.isEmpty())
         throw UsageError("serve takes --table FILE --accounts FILE [--moment \"YYYY-MM-DD HH:MM:SS\"] [--port N]");
-    QDateTime momento;
+    // A table loaded again (corrected, say) is a new delivery: stamped with the moment it was loaded.
+    QDateTime momento = QDateTime::currentDateTime();
+    momento.setTime(QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
     if (!momentoTexto.isEmpty()) {
         try {
             momento = DataHoraDoTexto(momentoTexto);
@@ -87,19 +101,41 @@ int serve(QStringList args)
                                   .toStdString();
 
     httplib::Server servidor;
+    servidor.new_task_queue = [] { return new httplib::ThreadPool(kTrabalhadores); };
+    servidor.set_payload_max_length(kMaximoDoCorpo);
+    servidor.set_read_timeout(kSegundosDeSilencio, 0);
+    servidor.set_write_timeout(kSegundosDeSilencio * 5, 0);
+    servidor.set_keep_alive_max_count(1);
+    // Refused before any body is read: the service only answers reads.
+    servidor.set_pre_routing_handler([](const httplib::Request& pedido, httplib::Response& resposta) {
+        if (pedido.method == "GET" || pedido.method == "HEAD")
+            return httplib::Server::HandlerResponse::Unhandled;
+        resposta.status = 405;
+        resposta.set_header("Allow", "GET, HEAD");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    Tentativas tentativas;
     servidor.Get(kCaminho, [&](const httplib::Request& pedido, httplib::Response& resposta) {
-        switch (contas.Verifica(QString::fromStdString(pedido.get_header_value("Authorization")))) {
-        case Contas::Acesso::Recusado:
+        const auto recusa = [&] {
             resposta.status = 401;
             resposta.set_header("WWW-Authenticate", "Basic realm=\"erp-fiscal-ws\"");
-            break;
-        case Contas::Acesso::SemDireito:
-            resposta.status = 403;
-            break;
-        case Contas::Acesso::Permitido:
-            resposta.set_content(corpo, "application/json; charset=utf-8");
-            break;
+        };
+        if (!pedido.has_header("Authorization"))
+            return recusa();
+        std::chrono::seconds espera{};
+        if (!tentativas.Comeca(pedido.remote_addr, espera)) {
+            resposta.status = 429;
+            resposta.set_header("Retry-After", std::to_string(espera.count()));
+            return;
         }
+        const Contas::Acesso acesso = contas.Verifica(QString::fromStdString(pedido.get_header_value("Authorization")));
+        tentativas.Termina(pedido.remote_addr, acesso != Contas::Acesso::Recusado);
+        if (acesso == Contas::Acesso::Recusado)
+            return recusa();
+        if (acesso == Contas::Acesso::SemDireito)
+            resposta.status = 403;
+        else
+            resposta.set_content(corpo, "application/json; charset=utf-8");
     });
     const int escolhida = porta == 0 ? servidor.bind_to_any_port("127.0.0.1") : (servidor.bind_to_port("127.0.0.1", porta) ? porta : -1);
     if (escolhida < 0)

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,7 +32,8 @@ QJsonValue Membro(const QJsonObject& objeto, const char* nome)
     return valor;
 }
 
-// A rate as JSON number, or as text in the Brazilian form ("1,65") or the plain one ("1.65").
+// A rate as JSON number, or as text in the Brazilian form ("1,65") or the plain one ("1.65"); a
+// percentage, so from 0 to 100.
 QVariant Aliquota(const QJsonObject& objeto, const char* nome)
 {
     const QJsonValue valor = Membro(objeto, nome);
@@ -44,7 +46,9 @@ QVariant Aliquota(const QJsonObject& objeto, const char* nome)
         numero = texto.toDouble(&ok);
     // "nan" and "inf" read as doubles, but no rate: the database would keep a NaN as null.
     if (!ok || !std::isfinite(numero))
-        throw ENcmObjetoInvalido(QStringLiteral("\"%1\": '%2' is not a number").arg(QLatin1String(nome), texto).toStdString());
+        throw ENcmObjetoInvalido(QStringLiteral("\"%1\": '%2' is not a number").arg(QLatin1String(nome), texto.left(40)).toStdString());
+    if (numero < 0 || numero > 100)
+        throw ENcmObjetoInvalido(QStringLiteral("\"%1\": %2 is not a rate from 0 to 100").arg(QLatin1String(nome), texto.left(40)).toStdString());
     return numero;
 }
 
@@ -65,15 +69,20 @@ QDateTime DataHoraDoTexto(const QString& texto)
 {
     if (texto == QLatin1String("null"))
         return DataZero();
-    auto parte = [&](int inicio, int tamanho) {
-        bool ok = false;
-        const int valor = QStringView(texto).mid(inicio, tamanho).toInt(&ok);   // no copy: read for every row
-        return ok ? valor : -1;
-    };
-    const QDate dia(parte(0, 4), parte(5, 2), parte(8, 2));
-    const QTime hora(parte(11, 2), parte(14, 2), parte(17, 2));
-    if (texto.size() < 19 || !dia.isValid() || !hora.isValid())
-        throw ENcmObjetoInvalido(QStringLiteral("'%1' is not a date-time").arg(texto).toStdString());
+    // Exactly "yyyy-mm-dd hh:nn:ss" (or with a T between day and hour), ASCII digits in every digit
+    // place: a sign, a blank or a trailing remainder would otherwise be read as part of a number.
+    static constexpr char kForma[] = "9999-99-99 99:99:99";
+    bool ok = texto.size() == qsizetype(sizeof kForma - 1);
+    for (qsizetype i = 0; ok && i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        ok = kForma[i] == '9' ? (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                              : (c == QLatin1Char(kForma[i]) || (i == 10 && c == QLatin1Char('T')));
+    }
+    auto parte = [&](int inicio, int tamanho) { return QStringView(texto).mid(inicio, tamanho).toInt(); };   // no copy: read for every row
+    const QDate dia = ok ? QDate(parte(0, 4), parte(5, 2), parte(8, 2)) : QDate();
+    const QTime hora = ok ? QTime(parte(11, 2), parte(14, 2), parte(17, 2)) : QTime();
+    if (!dia.isValid() || !hora.isValid())
+        throw ENcmObjetoInvalido(QStringLiteral("'%1' is not a date-time").arg(texto.left(40)).toStdString());
     return QDateTime(dia, hora);
 }
 
@@ -87,11 +96,14 @@ QJsonValue TextoDaDataHora(const QDateTime& momento)
 NcmObjeto NcmObjeto::DoJson(const QJsonObject& objeto)
 {
     NcmObjeto o;
-    // The key: a row without one could never be found again, and a JSON null would be stored as "null".
+    // The key: eight ASCII digits given as text. A JSON number would lose its leading zero, and any
+    // other text is no NCM code (and may not even fit the column).
     const QJsonValue ncm = Membro(objeto, "ncm");
-    o.ncm = Texto(ncm);
-    if (ncm.isNull() || o.ncm.trimmed().isEmpty())
-        throw ENcmObjetoInvalido("member \"ncm\" is empty");
+    o.ncm = ncm.isString() ? ncm.toString() : QString();
+    const bool oitoDigitos = o.ncm.size() == 8
+        && std::all_of(o.ncm.cbegin(), o.ncm.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    if (!oitoDigitos)
+        throw ENcmObjetoInvalido(QStringLiteral("member \"ncm\": '%1' is not a code of 8 digits").arg(Texto(ncm).left(40)).toStdString());
     o.ncmFormatado = Texto(Membro(objeto, "ncm_formatado"));
     o.descricao = Texto(Membro(objeto, "descricao"));
     o.inicioVigencia = DataHora(objeto, "inicio_vigencia");

@@ -8,8 +8,8 @@
 
 #include <stdexcept>
 
-// An object of the answer that cannot be read (a member missing, the code empty or null, a date or a rate
-// that does not convert).
+// An object of the answer that cannot be read (a member missing, a code that is not 8 digits given as
+// text, a date that is no calendar date, a rate that is no number from 0 to 100).
 class ENcmObjetoInvalido : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -25,7 +25,7 @@ QDateTime DataHoraDoTexto(const QString& texto);
 QJsonValue TextoDaDataHora(const QDateTime& momento);
 
 struct NcmObjeto {
-    QString ncm;                  // digits only: the key
+    QString ncm;                  // 8 ASCII digits: the key
     QString ncmFormatado;         // with dots
     QString descricao;
     QDateTime inicioVigencia;     // the zero date when the service sends null

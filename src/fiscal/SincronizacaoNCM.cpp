@@ -11,6 +11,8 @@
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TCursorGuard.h"
 
+#include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,24 +26,101 @@
 namespace {
 
 const QString kCaminho = QStringLiteral("/datasnap/rest/TTavrinelFiscal/NCM/atualizados");
+// Of an error answer, the service's own words are shown up to this many characters.
+constexpr qsizetype kMaximoDoTextoDeErro = 500;
 
 void Aviso(const QString& texto) { ui::MessageDlg(texto, ui::mtWarning, ui::mbOK); }
 
-// What went wrong on the way to the service, for a clerk: the address shown without any user name.
-QString MensagemDeFalha(QNetworkReply& resposta, const QString& corpo, bool esgotado, int segundos)
+QString SemUsuario(const QUrl& url) { return url.toDisplayString(QUrl::RemoveUserInfo); }
+
+// The same scheme, host and port: the only place the installation's credentials may go.
+bool MesmaOrigem(const QUrl& a, const QUrl& b)
 {
-    const QString endereco = resposta.url().toDisplayString(QUrl::RemoveUserInfo);
-    if (esgotado)
+    const int padrao = a.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(padrao) == b.port(padrao);
+}
+
+// How the wait for the answer ended, and the body read so far.
+struct Recebido {
+    QByteArray corpo;
+    bool esgotado = false;       // the time ran out
+    bool grandeDemais = false;   // the body passed the limit: reading stopped there
+    QUrl desvio;                 // a redirect away from the configured origin, refused
+    bool interrompido() const { return esgotado || grandeDemais || !desvio.isEmpty(); }
+};
+
+// Waits for the whole answer under the hourglass, the window painting meanwhile. Reads the body as it
+// arrives and gives up past `limite` bytes, when the time runs out, or on a redirect that leaves the
+// origin of `pedido` (the request is then abandoned).
+Recebido Recebe(QNetworkReply& resposta, const QUrl& pedido, int segundos, qint64 limite)
+{
+    ui::TCursorGuard ampulheta;
+    Recebido r;
+    QEventLoop espera;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    const auto desiste = [&](bool& motivo) {
+        motivo = true;
+        resposta.abort();
+    };
+    const auto le = [&] {
+        if (r.interrompido())
+            return;
+        r.corpo += resposta.read(limite + 1 - r.corpo.size());
+        if (r.corpo.size() > limite)
+            desiste(r.grandeDemais);
+    };
+    QObject::connect(&resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    QObject::connect(&prazo, &QTimer::timeout, &espera, [&] { desiste(r.esgotado); });
+    QObject::connect(&resposta, &QNetworkReply::metaDataChanged, &espera, [&] {
+        if (resposta.header(QNetworkRequest::ContentLengthHeader).toLongLong() > limite)
+            desiste(r.grandeDemais);
+    });
+    QObject::connect(&resposta, &QNetworkReply::readyRead, &espera, le);
+    QObject::connect(&resposta, &QNetworkReply::redirected, &espera, [&](const QUrl& destino) {
+        const QUrl absoluto = pedido.resolved(destino);
+        if (MesmaOrigem(pedido, absoluto)) {
+            emit resposta.redirectAllowed();
+            return;
+        }
+        r.desvio = absoluto;
+        resposta.abort();
+    });
+    prazo.start(segundos * 1000);
+    if (!resposta.isFinished())
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    le();
+    return r;
+}
+
+// What went wrong on the way to the service, for a clerk: the address shown without any user name,
+// and the service's own words, when it gave any, cut short and never read as markup.
+QString MensagemDeFalha(QNetworkReply& resposta, const QUrl& pedido, const Recebido& recebido, const QString& corpo,
+                        int segundos, int megabytes)
+{
+    const QString endereco = SemUsuario(pedido);
+    if (recebido.esgotado)
         return Traduzido(QStringLiteral("O serviço fiscal em %1 não respondeu em %2 segundos. Nada foi gravado; tente novamente mais tarde ou confira a URL Base no Config."),
                          QStringLiteral("El servicio fiscal en %1 no respondió en %2 segundos. No se grabó nada; intente más tarde o verifique la URL Base en Config."),
                          QStringLiteral("The fiscal service at %1 did not answer within %2 seconds. Nothing was saved; try again later or check the base URL in Config."))
             .arg(endereco)
             .arg(segundos);
+    if (recebido.grandeDemais)
+        return Traduzido(QStringLiteral("A resposta do serviço fiscal em %1 passa de %2 MB: a leitura foi interrompida e nada foi gravado. Confira a URL Base no Config ou o limite fiscal_service/max_answer_mb nas configurações da instalação."),
+                         QStringLiteral("La respuesta del servicio fiscal en %1 supera %2 MB: se interrumpió la lectura y no se grabó nada. Verifique la URL Base en Config o el límite fiscal_service/max_answer_mb en la configuración de la instalación."),
+                         QStringLiteral("The answer of the fiscal service at %1 is larger than %2 MB: reading it was stopped and nothing was saved. Check the base URL in Config or the limit fiscal_service/max_answer_mb in the installation settings."))
+            .arg(endereco)
+            .arg(megabytes);
+    if (!recebido.desvio.isEmpty())
+        return Traduzido(QStringLiteral("O serviço fiscal em %1 redirecionou o pedido para %2, fora do endereço configurado: o redirecionamento foi recusado e as credenciais não foram enviadas para lá. Nada foi gravado; confira a URL Base no Config."),
+                         QStringLiteral("El servicio fiscal en %1 redirigió la solicitud a %2, fuera de la dirección configurada: se rechazó la redirección y las credenciales no se enviaron allí. No se grabó nada; verifique la URL Base en Config."),
+                         QStringLiteral("The fiscal service at %1 redirected the request to %2, outside the configured address: the redirect was refused and the credentials were not sent there. Nothing was saved; check the base URL in Config."))
+            .arg(endereco, SemUsuario(recebido.desvio));
     const int status = resposta.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An error status with a complete answer: the service's own words, when it gave any.
     const bool respondeu = status > 0 && resposta.error() >= QNetworkReply::ContentAccessDenied;
     if (respondeu && !corpo.trimmed().isEmpty())
-        return corpo;
+        return corpo.left(kMaximoDoTextoDeErro);
     if (respondeu && status == 401)
         return Traduzido(QStringLiteral("O serviço fiscal em %1 recusou o usuário ou a senha (401). Confira o usuário e a senha do serviço fiscal nas configurações da instalação."),
                          QStringLiteral("El servicio fiscal en %1 rechazó el usuario o la contraseña (401). Verifique el usuario y la contraseña del servicio fiscal en la configuración de la instalación."),
@@ -59,24 +138,19 @@ QString MensagemDeFalha(QNetworkReply& resposta, const QString& corpo, bool esgo
         .arg(endereco, resposta.errorString());
 }
 
-// Waits for the whole answer under the hourglass, the window painting meanwhile; false when the
-// time ran out (the request is then abandoned).
-bool Espera(QNetworkReply& resposta, int segundos)
+// Makes durable what was written before an error; the first error is the one to report.
+void Barreira(db::Connection& conexao)
 {
-    ui::TCursorGuard ampulheta;
-    QEventLoop espera;
-    QTimer prazo;
-    prazo.setSingleShot(true);
-    bool esgotado = false;
-    QObject::connect(&resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    QObject::connect(&prazo, &QTimer::timeout, &espera, [&] {
-        esgotado = true;
-        resposta.abort();
-    });
-    prazo.start(segundos * 1000);
-    if (!resposta.isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
-    return !esgotado;
+    try {
+        conexao.durabilityBarrier();
+    } catch (...) {
+    }
+}
+
+// The fingerprint of an answer body: the same body, the same delivery.
+QString Resumo(const QString& corpo)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(corpo.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace
@@ -121,9 +195,11 @@ QString TSincronizacaoNCM::BuscaNCMAtualizados(QString& Status)
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
 
-    QNetworkRequest pedido{QUrl(base + kCaminho)};
+    const QUrl endereco(base + kCaminho);
+    QNetworkRequest pedido{endereco};
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Followed only within the configured origin (checked in Recebe): the credentials go nowhere else.
+    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     // Sent with the first request: the service does not always challenge before refusing.
     const QString usuario = InstallationSettings::FiscalServiceUser();
     if (!usuario.isEmpty())
@@ -131,43 +207,66 @@ QString TSincronizacaoNCM::BuscaNCMAtualizados(QString& Status)
                             "Basic " + (usuario + QLatin1Char(':') + InstallationSettings::FiscalServicePassword()).toUtf8().toBase64());
 
     const int segundos = InstallationSettings::FiscalServiceTimeoutSeconds();
+    const int megabytes = InstallationSettings::FiscalServiceMaxAnswerMegabytes();
     QNetworkReply* resposta = RESTClient->sendCustomRequest(pedido, "GET", QByteArray());
-    const bool esgotado = !Espera(*resposta, segundos);
+    const Recebido recebido = Recebe(*resposta, endereco, segundos, qint64(megabytes) * 1024 * 1024);
     resposta->deleteLater();   // not before the wait: its event loop would run the deletion
 
     // Read as UTF-8: an accented description the service did not escape keeps its letters.
-    const QString corpo = esgotado ? QString() : QString::fromUtf8(resposta->readAll());
+    const QString corpo = recebido.interrompido() ? QString() : QString::fromUtf8(recebido.corpo);
     const int codigo = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!esgotado && codigo == 403 && corpo.trimmed().isEmpty()) {
+    if (!recebido.interrompido() && codigo == 403 && corpo.trimmed().isEmpty()) {
         Status = Traduzido(QStringLiteral("403 : Permissão negada"), QStringLiteral("403 : Permiso denegado"),
                            QStringLiteral("403 : Permission denied"));
         Aviso(Status);
         return corpo;
     }
-    if (esgotado || resposta->error() != QNetworkReply::NoError) {
+    if (recebido.interrompido() || resposta->error() != QNetworkReply::NoError) {
         Status = corpo;
-        Aviso(MensagemDeFalha(*resposta, corpo, esgotado, segundos));
+        Aviso(MensagemDeFalha(*resposta, endereco, recebido, corpo, segundos, megabytes));
         return corpo;
     }
     return corpo;
 }
 
-TSincronizacaoNCM::TUltimaAtualizacao TSincronizacaoNCM::UltimaAtualizacaoNCM()
+QDateTime TSincronizacaoNCM::UltimaAtualizacaoNCM()
 {
     db::TQuery consulta;
-    consulta.SQL().SetText(QStringLiteral("select count(1) qtd, c.data_ultima_atualizacao from kelba_fis.ncm_ws c\n"
-                                          "group by c.data_ultima_atualizacao\n"
-                                          "order by c.data_ultima_atualizacao desc"));
+    consulta.SQL().SetText(QStringLiteral("select max(c.data_ultima_atualizacao) data_ultima_atualizacao from kelba_fis.ncm_ws c"));
     consulta.Open();
-    if (consulta.IsEmpty())
-        return {DataZero(), 0};
-    return {consulta.FieldByName(QStringLiteral("data_ultima_atualizacao")).AsDateTime(),
-            consulta.FieldByName(QStringLiteral("qtd")).AsInteger()};
+    db::TField& momento = consulta.Fields(0);
+    return momento.IsNull() ? DataZero() : momento.AsDateTime();
+}
+
+QString TSincronizacaoNCM::EntregaGuardada(const QDateTime& Momento)
+{
+    db::TQuery consulta;
+    consulta.SQL().SetText(QStringLiteral("select e.data_ultima_atualizacao, e.resumo from kelba_fis.ncm_ws_entrega e"));
+    consulta.Open();
+    if (consulta.IsEmpty() || consulta.Fields(0).AsDateTime() != Momento)
+        return {};
+    return consulta.Fields(1).AsString();
+}
+
+void TSincronizacaoNCM::GuardaEntrega(const QDateTime& Momento, const QString& Resumo)
+{
+    db::TQuery comando;
+    comando.SQL().SetText(QStringLiteral("delete from kelba_fis.ncm_ws_entrega"));
+    comando.ExecSQL();
+    comando.SQL().SetText(QStringLiteral("insert into kelba_fis.ncm_ws_entrega (data_ultima_atualizacao, resumo) values (:momento, :resumo)"));
+    comando.ParamByName(QStringLiteral("momento")).SetAsDateTime(Momento);
+    comando.ParamByName(QStringLiteral("resumo")).SetAsString(Resumo);
+    comando.ExecSQL();
 }
 
 void TSincronizacaoNCM::GravaNCMWebService(const QString& Resposta)
 {
-    const TUltimaAtualizacao ultima = UltimaAtualizacaoNCM();
+    // The copy already holds this very answer: a corrected table sent again under the same moment has
+    // another fingerprint and is merged.
+    const QString resumo = Resumo(Resposta);
+    if (EntregaGuardada(UltimaAtualizacaoNCM()) == resumo)
+        return;
+    db::Connection& conexao = Q_NCM_WS->Database()->connection();
     try {
         ui::TCursorGuard ampulheta;   // gone before the warning below
         QJsonParseError erro{};
@@ -180,41 +279,30 @@ void TSincronizacaoNCM::GravaNCMWebService(const QString& Resposta)
 
         NcmCopiaLocal copia(*Q_NCM_WS);
         // Each row is still committed on its own, but the delivery is made durable once, at its end.
-        db::Connection& conexao = Q_NCM_WS->Database()->connection();
         conexao.setRelaxedDurability(true);
-        try {
-            bool primeiro = true;
-            int gravados = 0;
-            for (const QJsonValue& entrega : resultado.toArray()) {
-                if (!entrega.isArray())
-                    throw ENcmObjetoInvalido("an element of \"result\" is not an array");
-                const QJsonArray objetos = entrega.toArray();
-                for (const QJsonValue& valor : objetos) {
-                    if (!valor.isObject())
-                        throw ENcmObjetoInvalido("an NCM entry is not an object");
-                    const NcmObjeto objeto = NcmObjeto::DoJson(valor.toObject());
-                    // The copy already holds this delivery: its first object carries the latest moment
-                    // and the copy has as many rows of that moment.
-                    if (primeiro && objeto.dataUltimaAtualizacao == ultima.Momento && objetos.size() == ultima.Quantidade)
-                        break;
-                    primeiro = false;
-                    copia.Grava(objeto);
-                    if (++gravados % 200 == 0)
-                        ui::Application().ProcessMessages();
-                }
+        int gravados = 0;
+        for (const QJsonValue& entrega : resultado.toArray()) {
+            if (!entrega.isArray())
+                throw ENcmObjetoInvalido("an element of \"result\" is not an array");
+            for (const QJsonValue& valor : entrega.toArray()) {
+                if (!valor.isObject())
+                    throw ENcmObjetoInvalido("an NCM entry is not an object");
+                copia.Grava(NcmObjeto::DoJson(valor.toObject()));
+                // The window repaints; what the user does waits for the end of the writing.
+                if (++gravados % 200 == 0)
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
-        } catch (...) {
-            try {
-                conexao.durabilityBarrier();
-            } catch (...) {
-                // The first error is the one to report.
-            }
-            throw;
         }
-        conexao.durabilityBarrier();
-    } catch (const std::exception&) {
+        GuardaEntrega(UltimaAtualizacaoNCM(), resumo);
+    } catch (const ENcmObjetoInvalido&) {
+        Barreira(conexao);
         Aviso(Traduzido(QStringLiteral("Erro ao ler o arquivo json."), QStringLiteral("Error al leer el archivo json."),
                         QStringLiteral("Error reading the json file.")));
         throw;
+    } catch (...) {
+        // A database error is no reading error: it reaches the application's handler as it is.
+        Barreira(conexao);
+        throw;
     }
+    conexao.durabilityBarrier();
 }

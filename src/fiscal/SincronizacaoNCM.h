@@ -21,16 +21,17 @@ public:
     // The service's answer body; `Status` becomes "OK" when the body is to be stored, else the
     // reason it is not (after the warning has been shown).
     QString BuscaNCMAtualizados(QString& Status);
-    // Merges the answer into the copy; on an answer it cannot read it warns and throws, keeping the
-    // rows written before.
+    // Merges the answer into the copy, unless the copy already holds this very answer; on an answer
+    // it cannot read it warns and throws, keeping the rows written before. A database error is thrown
+    // without the warning.
     void GravaNCMWebService(const QString& Resposta);
 
-    // The latest update moment of the copy and how many rows carry it (zero date and 0 when empty).
-    struct TUltimaAtualizacao {
-        QDateTime Momento;
-        int Quantidade = 0;
-    };
-    TUltimaAtualizacao UltimaAtualizacaoNCM();
+    // The latest update moment of the copy (the zero date when it is empty).
+    QDateTime UltimaAtualizacaoNCM();
+    // The fingerprint (SHA-256, hex) of the answer last merged in full, when the copy's latest moment
+    // is still the one it left; empty otherwise.
+    QString EntregaGuardada(const QDateTime& Momento);
+    void GuardaEntrega(const QDateTime& Momento, const QString& Resumo);
 
     db::TQuery* Q_NCM_WS;
     db::TUpdateSQL* usq_NCM_WS;

@@ -280,8 +280,16 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::FormActivate(QObject*)
     ativado_ = true;
     ui::Dispatch([this] {
         ui::Application().ProcessMessages();
-        // Warns by itself where the lists may still be loaded; raises where they may not.
-        SincronizacaoNCM->AtualizaNCMWebService();
+        // Warns by itself where the lists may still be loaded; raises where they may not. The screen's
+        // commands wait, locked, while the copy is written.
+        trava(true);
+        try {
+            SincronizacaoNCM->AtualizaNCMWebService();
+        } catch (...) {
+            trava(false);
+            throw;
+        }
+        trava(false);
         ui::Application().ProcessMessages();
         CarregaListas();
     });

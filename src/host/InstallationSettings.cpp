@@ -44,12 +44,21 @@ QString FiscalServicePassword()
     return Text(QStringLiteral("fiscal_service/password"), QStringLiteral("A senha do serviço fiscal"));
 }
 
-int FiscalServiceTimeoutSeconds()
+namespace {
+
+// A positive whole number, or `standard` when absent or not one.
+int Positive(const QString& key, int standard)
 {
     const QSettings settings(FilePath(), QSettings::IniFormat);
     bool ok = false;
-    const int seconds = settings.value(QStringLiteral("fiscal_service/timeout_seconds")).toInt(&ok);
-    return ok && seconds > 0 ? seconds : 30;
+    const int value = settings.value(key).toInt(&ok);
+    return ok && value > 0 ? value : standard;
 }
+
+}  // namespace
+
+int FiscalServiceTimeoutSeconds() { return Positive(QStringLiteral("fiscal_service/timeout_seconds"), 30); }
+
+int FiscalServiceMaxAnswerMegabytes() { return Positive(QStringLiteral("fiscal_service/max_answer_mb"), 64); }
 
 }  // namespace InstallationSettings

@@ -15,5 +15,8 @@ QString FiscalServiceUser();
 QString FiscalServicePassword();
 // How long the fiscal web service may take to answer, in seconds; 30 when not set.
 int FiscalServiceTimeoutSeconds();
+// The largest answer body read from the fiscal web service, in megabytes; 64 when not set (the
+// official table takes a few).
+int FiscalServiceMaxAnswerMegabytes();
 
 }  // namespace InstallationSettings

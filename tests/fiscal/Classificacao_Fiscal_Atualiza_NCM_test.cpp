@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "FalhaSimulada.h"
 #include "FerramentaFixture.h"
+#include "ServicoRoteirizado.h"
 
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
@@ -12,6 +13,9 @@
 #include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QTabWidget>
 
@@ -281,6 +285,44 @@ TEST_F(AtualizacaoNCM, AFailingRowKeepsTheRowsBeforeIt)
 
 // A synchronisation that ends in an error (here the configuration cannot be read) reaches the
 // error handler, and the lists are not loaded: nothing to apply, nothing to ask on leaving.
+// While the synchronisation writes the copy, the window paints but none of its commands can be used;
+// they come back once the lists are loaded.
+TEST_F(AtualizacaoNCM, TheCommandsAreLockedWhileTheCopyIsWritten)
+{
+    QJsonArray objetos;
+    for (int i = 0; i < 450; ++i)
+        objetos.append(QJsonObject{{"ncm", QStringLiteral("3000%1").arg(i, 4, 10, QLatin1Char('0'))}, {"ncm_formatado", "3000"}, {"descricao", "Item"},
+                                   {"inicio_vigencia", "2024-01-01 00:00:00"}, {"fim_vigencia", QJsonValue()}, {"codigo_situacao_pc_fisica", "01"},
+                                   {"aliquota_pis_fisica", 1.65}, {"aliquota_cofins_fisica", 7.6}, {"data_ultima_atualizacao", "2025-02-01 00:00:00"}});
+    ServicoRoteirizado servico;
+    servico.resposta = ServicoRoteirizado::Http(
+        200, QJsonDocument(QJsonObject{{"result", QJsonArray{objetos}}}).toJson(QJsonDocument::Compact));
+    exec(QStringLiteral("insert into kelba.config_kelba (id_config, url_base_webservice_fiscal) values (1, '%1')").arg(servico.url()));
+
+    int escrevendo = 0;
+    QStringList livres;
+    QTimer espiao;
+    QObject::connect(&espiao, &QTimer::timeout, [&] {
+        Tela* tela = lista ? lista->findChild<Tela*>() : nullptr;
+        const int linhas = scalar(QStringLiteral("select count(*) from kelba_fis.ncm_ws")).toInt();
+        if (!tela || linhas <= 5 || linhas >= 455)
+            return;   // not in the middle of the writing
+        ++escrevendo;
+        for (QWidget* comando : std::initializer_list<QWidget*>{tela->SpeedButton1, tela->btnAtualizar, tela->pgnAtualizaNCM, tela->b_SelecionarTodosEtqOV,
+                                                               tela->b_DesmarcarTodosEtqOv, tela->b_InverterSelecaoEtqOV})
+            if (comando->isEnabled() && !livres.contains(comando->objectName()))
+                livres << comando->objectName();
+    });
+    espiao.start(0);
+    bool liberada = false;
+    naTela([&](Tela& tela) { liberada = tela.SpeedButton1->isEnabled() && tela.pgnAtualizaNCM->isEnabled() && tela.b_SelecionarTodosEtqOV->isEnabled(); });
+    espiao.stop();
+    EXPECT_GT(escrevendo, 0);
+    EXPECT_EQ(livres, QStringList());
+    EXPECT_TRUE(liberada);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from kelba_fis.ncm_ws")), "455");
+}
+
 TEST_F(AtualizacaoNCM, AfterAFailedSynchronisationTheListsStayClosed)
 {
     seed("DROP TABLE \"kelba.config_kelba\"");

@@ -3,6 +3,7 @@
 // and a one-second timeout), a loopback HTTP server that answers what the test scripts (or nothing,
 // or half an answer), and the real erp-fiscal-ws started as a process on a free port.
 #include "PluginFixture.h"
+#include "ServicoRoteirizado.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,48 +11,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
-#include <QTcpSocket>
-
-// A service that misbehaves on demand: every request is recorded and answered with `resposta`
-// (raw HTTP bytes); an empty `resposta` leaves the client waiting.
-class ServicoRoteirizado : public QObject {
-public:
-    QByteArray resposta;
-    QList<QByteArray> pedidos;
-
-    ServicoRoteirizado()
-    {
-        servidor_.listen(QHostAddress::LocalHost, 0);
-        connect(&servidor_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = servidor_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                    QByteArray& lido = lidos_[s];
-                    lido += s->readAll();
-                    if (!lido.contains("\r\n\r\n"))
-                        return;
-                    pedidos << lido;
-                    if (!resposta.isEmpty()) {
-                        s->write(resposta);
-                        s->disconnectFromHost();
-                    }
-                });
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(servidor_.serverPort()); }
-
-    // An HTTP answer; `corteEm` >= 0 sends only that many bytes of the body it announces.
-    static QByteArray Http(int status, const QByteArray& corpo, const QByteArray& cabecalhos = {}, int corteEm = -1)
-    {
-        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
-            + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n" + cabecalhos + "\r\n"
-            + (corteEm >= 0 ? corpo.left(corteEm) : corpo);
-    }
-
-private:
-    QTcpServer servidor_;
-    QHash<QTcpSocket*, QByteArray> lidos_;
-};
 
 struct NcmServicoTest : PluginTest {
     QString settings = dir.filePath(QStringLiteral("classificacao_fiscal.ini"));
@@ -60,16 +19,20 @@ struct NcmServicoTest : PluginTest {
     {
         qputenv("ERP_SETTINGS", settings.toLocal8Bit());
         Conta(QStringLiteral("TavrinelDesktopApplication"), QStringLiteral("s3nha, com vírgula"));
+        Ajuste(QStringLiteral("fiscal_service/timeout_seconds"), 1);
         exec(QStringLiteral("insert into kelba.config_kelba (id_config, url_base_webservice_fiscal) values (1, null)"));
     }
     ~NcmServicoTest() override { qunsetenv("ERP_SETTINGS"); }
 
     void Conta(const QString& usuario, const QString& senha)
     {
+        Ajuste(QStringLiteral("fiscal_service/user"), usuario);
+        Ajuste(QStringLiteral("fiscal_service/password"), senha);
+    }
+    void Ajuste(const QString& chave, const QVariant& valor)
+    {
         QSettings s(settings, QSettings::IniFormat);
-        s.setValue(QStringLiteral("fiscal_service/user"), usuario);
-        s.setValue(QStringLiteral("fiscal_service/password"), senha);
-        s.setValue(QStringLiteral("fiscal_service/timeout_seconds"), 1);
+        s.setValue(chave, valor);
     }
     void Endereco(const QString& url)
     {
@@ -98,7 +61,8 @@ public:
         if (!momento.isEmpty())
             args << QStringLiteral("--moment") << momento;
         processo_.start(QStringLiteral(ERP_FISCAL_WS), args);
-        while (!processo_.canReadLine() && processo_.waitForReadyRead(10000)) {
+        // Its first line comes after the accounts' dummy hash and the table are ready.
+        while (!processo_.canReadLine() && processo_.waitForReadyRead(60000)) {
         }
         url_ = QString::fromUtf8(processo_.readLine()).trimmed();
         saida_ = QString::fromUtf8(processo_.readAllStandardOutput());

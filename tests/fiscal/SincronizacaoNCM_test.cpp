@@ -3,6 +3,8 @@
 #include "NcmServicoFixture.h"
 #include "SincronizacaoNCM.h"
 
+#include <QTimer>
+
 namespace {
 
 QJsonObject Objeto(const QString& ncm, const QString& descricao, const QJsonValue& inicio, const QJsonValue& fim,
@@ -126,14 +128,90 @@ TEST_F(SincronizacaoNCM, TheRequestIsAnAuthenticatedJsonGetOnTheServicePath)
     EXPECT_TRUE(pedido.contains("Authorization: Basic " + credenciais + "\r\n", Qt::CaseInsensitive)) << pedido.toStdString();
 }
 
-TEST_F(SincronizacaoNCM, ARedirectIsFollowed)
+// The installation's credentials go only to the configured scheme, host and port: a redirect there is
+// followed (with them), one anywhere else is refused before any request reaches it.
+TEST_F(SincronizacaoNCM, ARedirectIsFollowedOnlyWithinTheConfiguredOrigin)
 {
-    ServicoRoteirizado destino;
-    destino.resposta = ServicoRoteirizado::Http(200, Resposta({{Objeto(kPrimeiro, "Cavalos", QJsonValue(), QJsonValue())}}));
-    servico.resposta = ServicoRoteirizado::Http(302, {}, "Location: " + destino.url().toUtf8() + "/outro\r\n");
-    sincronizacao.AtualizaNCMWebService();
+    const QByteArray corpo = Resposta({{Objeto(kPrimeiro, "Cavalos", QJsonValue(), QJsonValue())}});
+    const QByteArray credenciais = "Authorization: Basic " + QString::fromUtf8("TavrinelDesktopApplication:s3nha, com vírgula").toUtf8().toBase64();
+    servico.primeiras = {ServicoRoteirizado::Http(302, {}, "Location: /outro\r\n")};
+    Entrega(corpo);
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_EQ(Linhas(), 1);
+    ASSERT_EQ(servico.pedidos.size(), 2);
+    EXPECT_TRUE(servico.pedidos[1].startsWith("GET /outro HTTP/1.1\r\n")) << servico.pedidos[1].toStdString();
+    EXPECT_TRUE(servico.pedidos[1].contains(credenciais)) << servico.pedidos[1].toStdString();
+
+    ServicoRoteirizado outro;
+    outro.resposta = ServicoRoteirizado::Http(200, corpo);
+    const QString porta = QString::number(QUrl(servico.url()).port());
+    const QString destinos[] = {outro.url() + "/outro", "http://localhost:" + porta + "/outro", "https://127.0.0.1:" + porta + "/outro"};
+    for (const QString& destino : destinos) {
+        SCOPED_TRACE(destino.toStdString());
+        ui::ScriptedDialogs dialogos;
+        exec(QStringLiteral("delete from kelba_fis.ncm_ws"));
+        servico.pedidos.clear();
+        servico.primeiras = {ServicoRoteirizado::Http(302, {}, "Location: " + destino.toUtf8() + "\r\n")};
+        sincronizacao.AtualizaNCMWebService();
+        ASSERT_EQ(dialogos.texts().size(), 1);
+        EXPECT_EQ(dialogos.texts()[0], QStringLiteral("O serviço fiscal em %1/datasnap/rest/TTavrinelFiscal/NCM/atualizados redirecionou o pedido para %2, "
+                                                      "fora do endereço configurado: o redirecionamento foi recusado e as credenciais não foram "
+                                                      "enviadas para lá. Nada foi gravado; confira a URL Base no Config.")
+                                           .arg(servico.url(), destino));
+        EXPECT_EQ(servico.pedidos.size(), 1);
+        EXPECT_TRUE(outro.pedidos.isEmpty());
+        EXPECT_EQ(Linhas(), 0);
+    }
+}
+
+// An answer larger than the installation's limit is not read to its end, whatever its status and
+// whether or not it announces its size; one within the limit is.
+TEST_F(SincronizacaoNCM, AnAnswerOverTheSizeLimitIsNotReadAndNothingIsStored)
+{
+    Ajuste(QStringLiteral("fiscal_service/max_answer_mb"), 1);
+    const auto descrita = [](int tamanho) {
+        return Resposta({{Objeto(kPrimeiro, QString(tamanho, QLatin1Char('a')), QJsonValue(), QJsonValue())}});
+    };
+    const QByteArray grande = descrita(1100 * 1024);
+    struct Caso {
+        const char* nome;
+        QByteArray resposta;
+    };
+    const Caso casos[] = {
+        {"size announced", ServicoRoteirizado::Http(200, grande)},
+        {"size not announced", "HTTP/1.1 200 X\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + grande},
+        {"an error with a large body", ServicoRoteirizado::Http(401, QByteArray(3 * 1024 * 1024, 'x'))},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::ScriptedDialogs dialogos;
+        servico.resposta = caso.resposta;
+        EXPECT_NO_THROW(sincronizacao.AtualizaNCMWebService());
+        EXPECT_EQ(dialogos.texts(),
+                  QStringList{QStringLiteral("A resposta do serviço fiscal em %1/datasnap/rest/TTavrinelFiscal/NCM/atualizados passa de 1 MB: a "
+                                             "leitura foi interrompida e nada foi gravado. Confira a URL Base no Config ou o limite "
+                                             "fiscal_service/max_answer_mb nas configurações da instalação.")
+                                  .arg(servico.url())});
+        EXPECT_EQ(Linhas(), 0);
+    }
+    Entrega(descrita(900 * 1024));
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(Linhas(), 1);
+}
+
+// The service's words on an error are shown as they are, but only their start.
+TEST_F(SincronizacaoNCM, AnErrorBodyIsShownCutToItsFirst500Characters)
+{
+    const QString instrucao = QStringLiteral("<h1 style='color:red'>Atualize o sistema</h1><a href='http://x.invalid/'>clique aqui</a>");
+    QString longo = instrucao;
+    while (longo.size() < 2000)
+        longo += QStringLiteral(" linha de texto");
+    for (const QString& corpo : {instrucao, longo}) {
+        ui::ScriptedDialogs dialogos;
+        servico.resposta = ServicoRoteirizado::Http(500, corpo.toUtf8());
+        sincronizacao.AtualizaNCMWebService();
+        EXPECT_EQ(dialogos.texts(), QStringList{corpo.left(500)});
+    }
 }
 
 TEST_F(SincronizacaoNCM, WithoutABaseAddressNoRequestIsSent)
@@ -221,12 +299,34 @@ TEST_F(SincronizacaoNCM, AnUnreadableAnswerWarnsThrowsAndKeepsTheRowsBefore)
     aliquotaRuim[QStringLiteral("aliquota_pis_fisica")] = QStringLiteral("um e meio");
     QJsonObject semNcm = Objeto(kSegundo, "Outros", QJsonValue(), QJsonValue());
     semNcm.remove(QStringLiteral("ncm"));
+    const auto com = [&](const char* membro, const QJsonValue& valor) {
+        QJsonObject o = Objeto(kSegundo, "Outros", QJsonValue(), QJsonValue());
+        o[QLatin1String(membro)] = valor;
+        return Resposta({{bom, o}});
+    };
     struct Caso {
         const char* nome;
         QByteArray corpo;
         int guardadas;
     };
     const Caso casos[] = {
+        // A code is 8 ASCII digits given as text.
+        {"a code of 9 digits", com("ncm", "123456789"), 1},
+        {"a code of letters", com("ncm", "ABCDEFGH"), 1},
+        {"a code with dots", com("ncm", "0101.21.00"), 1},
+        {"a code with blanks", com("ncm", " 1012100"), 1},
+        {"a code of 5000 characters", com("ncm", QString(5000, QLatin1Char('1'))), 1},
+        {"a code of full-width digits", com("ncm", QString::fromUtf8("０１０１２１００")), 1},
+        {"a code as a number", com("ncm", 1012100), 1},
+        {"a code with a NUL", com("ncm", QString::fromUtf8("0101\0" "210", 8)), 1},
+        // A date is a day of the calendar, written exactly so.
+        {"a negative year", com("inicio_vigencia", "-001-01-01 00:00:00"), 1},
+        {"a date with a remainder", com("inicio_vigencia", "2026-01-01T00:00:00Z+garbage"), 1},
+        {"a month with a sign", com("fim_vigencia", "2026-+1-01 00:00:00"), 1},
+        {"a day that does not exist", com("data_ultima_atualizacao", "2026-02-29 00:00:00"), 1},
+        // A rate is a percentage.
+        {"a negative rate", com("aliquota_pis_fisica", "-1,65"), 1},
+        {"a rate over 100", com("aliquota_cofins_fisica", 100.01), 1},
         {"not JSON", "<html>Bem-vindo</html>", 0},
         {"an empty body", "", 0},
         {"result not an array", R"({"result": {"ncm": "01012100"}})", 0},
@@ -248,6 +348,71 @@ TEST_F(SincronizacaoNCM, AnUnreadableAnswerWarnsThrowsAndKeepsTheRowsBefore)
     }
 }
 
+// The edges of what is readable: stored as given.
+TEST_F(SincronizacaoNCM, ValuesAtTheEdgesOfTheRulesAreStored)
+{
+    QJsonObject o = Objeto(kPrimeiro, "Cavalos", QStringLiteral("2024-02-29 23:59:59"), QStringLiteral("2024-03-01T00:00:00"));
+    o[QStringLiteral("aliquota_pis_fisica")] = 0;
+    o[QStringLiteral("aliquota_cofins_fisica")] = QStringLiteral("100");
+    QJsonObject semAliquota = Objeto(kSegundo, "Outros", QJsonValue(), QJsonValue());
+    semAliquota[QStringLiteral("aliquota_pis_fisica")] = QJsonValue();
+    Entrega(Resposta({{o, semAliquota}}));
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(Coluna("inicio_vigencia", kPrimeiro), "29/02/2024 23:59:59");
+    EXPECT_EQ(Coluna("fim_vigencia", kPrimeiro), "01/03/2024");
+    EXPECT_EQ(Coluna("aliquota_pis_fisica", kPrimeiro), "0");
+    EXPECT_EQ(Coluna("aliquota_cofins_fisica", kPrimeiro), "100");
+    EXPECT_EQ(Coluna("aliquota_pis_fisica", kSegundo), "<null>");
+}
+
+// The service corrects a delivery without changing its moment or its size: the copy takes the
+// corrections. The same answer again still writes nothing.
+TEST_F(SincronizacaoNCM, ACorrectedDeliveryWithTheSameMomentAndSizeIsMerged)
+{
+    const QJsonArray primeira{Objeto(kPrimeiro, "Cavalos", QStringLiteral("2022-04-01 00:00:00"), QJsonValue()),
+                              Objeto(kSegundo, "Outros", QStringLiteral("2022-04-01 00:00:00"), QJsonValue())};
+    Entrega(Resposta({primeira}));
+    QJsonObject corrigido = Objeto(kSegundo, "Outros", QStringLiteral("2022-04-01 00:00:00"), QStringLiteral("2025-12-31 00:00:00"));
+    corrigido[QStringLiteral("aliquota_pis_fisica")] = QStringLiteral("2,1");
+    const QByteArray corrigida = Resposta({{primeira[0], corrigido}});
+    Entrega(corrigida);
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(Coluna("fim_vigencia", kSegundo), "31/12/2025");
+    EXPECT_EQ(Coluna("aliquota_pis_fisica", kSegundo), "2,1");
+
+    exec(QStringLiteral("update kelba_fis.ncm_ws set aliquota_pis_fisica = 9 where ncm = '01019000'"));
+    Entrega(corrigida);
+    EXPECT_EQ(Coluna("aliquota_pis_fisica", kSegundo), "9");
+}
+
+// Enough objects for the merge to let the window paint between them.
+QJsonArray Muitos(int quantos)
+{
+    QJsonArray objetos;
+    for (int i = 0; i < quantos; ++i)
+        objetos.append(Objeto(QStringLiteral("1000%1").arg(i, 4, 10, QLatin1Char('0')), "Item", QJsonValue(), QJsonValue()));
+    return objetos;
+}
+
+// Another desktop adds a code while the merge runs: writing it again fails in the database. That is
+// reported as the database error it is, not as an unreadable answer; the rows before it stay.
+TEST_F(SincronizacaoNCM, ADatabaseErrorDuringTheMergeIsNotReportedAsAnUnreadableAnswer)
+{
+    QTimer outraEstacao;
+    QObject::connect(&outraEstacao, &QTimer::timeout, [&] {
+        if (Linhas() == 0)
+            return;   // the answer is still on its way
+        outraEstacao.stop();
+        exec(QStringLiteral("insert into kelba_fis.ncm_ws (ncm, descricao) values ('10000240', 'De outra estação')"));
+    });
+    outraEstacao.start(0);
+    servico.resposta = ServicoRoteirizado::Http(200, Resposta({Muitos(250)}));
+    EXPECT_THROW(sincronizacao.AtualizaNCMWebService(), db::EDatabaseError);
+    EXPECT_FALSE(outraEstacao.isActive());
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(Linhas(), 241);
+}
+
 TEST_F(SincronizacaoNCM, AFailingConfigurationReadReachesTheErrorHandler)
 {
     seed("DROP TABLE \"kelba.config_kelba\"");
@@ -258,10 +423,16 @@ TEST_F(SincronizacaoNCM, AFailingConfigurationReadReachesTheErrorHandler)
 
 // Against erp-fiscal-ws serving the small federal table.
 struct SincronizacaoComServico : NcmServicoTest {
-    ServicoFiscal servico{dir.path(), QStringLiteral(NCM_FIXTURES "/tabela-pequena.csv")};
+    ServicoFiscal servico{dir.path(), QStringLiteral(NCM_FIXTURES "/tabela-pequena.csv"), QStringLiteral("2024-03-01 00:00:00")};
     TSincronizacaoNCM sincronizacao{nullptr};
 
-    SincronizacaoComServico() { Endereco(servico.url()); }
+    SincronizacaoComServico()
+    {
+        Endereco(servico.url());
+        // The service's password check is slow on purpose: the client waits long enough for it on a
+        // busy machine.
+        Ajuste(QStringLiteral("fiscal_service/timeout_seconds"), 120);
+    }
 };
 
 TEST_F(SincronizacaoComServico, TheFederalTableArrivesAndASecondRunWritesNothing)

@@ -3,6 +3,7 @@
 
 #include "ui/languages/TsiLangDispatcher.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -62,6 +63,25 @@ TEST_F(Dialogs, TheRealMessageBoxHasPortugueseButtonsAndReturnsTheOneClicked)
     EXPECT_EQ(real.MessageDlg("Deseja gravar?", ui::mtConfirmation, ui::mbYesNoCancel), ui::mrNo);
     captions.sort();
     EXPECT_EQ(captions, QStringList({"Cancelar", "Não", "Sim"}));
+}
+
+// Words that look like markup are shown as they are written.
+TEST_F(Dialogs, TheRealMessageBoxShowsMarkupAsText)
+{
+    ui::QtDialogs real;
+    Qt::TextFormat formato = Qt::AutoText;
+    QString mostrado;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        formato = box->textFormat();
+        if (auto* rotulo = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) mostrado = rotulo->text();
+        box->buttons().constFirst()->click();
+    });
+    const QString erro = "<h1 style='color:red'>Atualize</h1><a href='http://x.invalid/'>clique aqui</a>";
+    real.MessageDlg(erro, ui::mtWarning, ui::mbOK);
+    EXPECT_EQ(formato, Qt::PlainText);
+    EXPECT_EQ(mostrado, erro);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ int QtDialogs::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButton
         box.setIcon(kind.icon);
         box.setWindowTitle(inLanguage(kind.title));
     }
+    // A message is text: one that holds a service's or a database's words must not become markup
+    // (links, styles) on the way to the user.
+    box.setTextFormat(Qt::PlainText);
     box.setText(Msg);
     QHash<QAbstractButton*, int> results;
     for (const DialogButton& kind : dialogButtons) {
