@@ -8,7 +8,6 @@
 #include "host/InstallationSettings.h"
 #include "host/Traducao.h"
 #include "ui/forms/Dialogs.h"
-#include "ui/forms/TApplication.h"
 #include "ui/forms/TCursorGuard.h"
 
 #include <QCryptographicHash>
