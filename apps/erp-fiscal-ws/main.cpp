@@ -1,8 +1,8 @@
 // erp-fiscal-ws: a fiscal web service of our own. It serves the NCM rows of an official federal NCM
 // table file at the path the NCM update screen asks, to accounts checked by HTTP basic authentication.
 #include "Contas.h"
-#include "Tentativas.h"
 #include "NcmTabelaFederal.h"
+#include "Tentativas.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,9 +26,10 @@ Commands:
       /datasnap/rest/TTavrinelFiscal/NCM/atualizados on 127.0.0.1, port N or a free one. The first
       line written is the base address (http://127.0.0.1:PORT); then what the table reader skipped.
       Every row carries the moment of the delivery: --moment, else the moment the service loaded the
-      table (so a corrected table served again is a new delivery). An open end of validity (31/12/9999) is sent as null; descriptions are the heading's
-      text and the item's, without HTML tags and non-breaking spaces. The situation and rates of
-      PIS/COFINS for natural persons, which the federal table does not give, are 01, 1.65 and 7.6.
+      table (so a corrected table served again is a new delivery). An open end of validity
+      (31/12/9999) is sent as null; descriptions are the heading's text and the item's, without HTML
+      tags and non-breaking spaces. The situation and rates of PIS/COFINS for natural persons, which
+      the federal table does not give, are 01, 1.65 and 7.6.
       Answers 401 to unknown users and wrong passwords alike (the same slow check), 403 with an empty
       body to an account without the NCM right, 429 to an address that failed 5 times in a row until
       its wait is over (5 s, doubled each time, up to 5 min; a success ends it), 405 to anything but
@@ -36,8 +37,8 @@ Commands:
       serves one request.
   account FILE USER [--no-ncm]
       Adds USER to the accounts file FILE (or replaces it), with the password read from standard
-      input (less one final line break) and kept only as a slow salted hash; the file is made 0600. --no-ncm: the account
-      may not read the NCM rows.
+      input (less one final line break) and kept only as a slow salted hash; the file is made 0600.
+      --no-ncm: the account may not read the NCM rows.
 
 Exit status: 0 on success, 1 when the command failed, 2 when the command line is wrong.
 )";
