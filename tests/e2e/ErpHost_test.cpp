@@ -130,9 +130,12 @@ class UnloadingHost : public ErpHost, public ::testing::WithParamInterface<const
 
 TEST_P(UnloadingHost, EndsCleanlyAfterTheScreen)
 {
-    // The classification the editor changes; the accounting check refuses its IPI rate of 99.
+    // The classification the editor changes; the accounting check refuses its IPI rate of 99. The
+    // fiscal service is down: the NCM screen's synchronisation tries to reach it and is refused.
     host.conn->prepare(QStringLiteral("insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao,"
                                       " codigo_ncm, codigo_tipo_tributacao) values (1, 'Cavalos', 10, '0101.21.00', 1)"))
+        .exec();
+    host.conn->prepare(QStringLiteral("insert into kelba.config_kelba (id_config, url_base_webservice_fiscal) values (1, 'http://127.0.0.1:1')"))
         .exec();
     QProcessEnvironment env = withoutDisplay();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
