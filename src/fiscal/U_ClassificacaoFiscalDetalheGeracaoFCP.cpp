@@ -269,8 +269,9 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_GravaClick(QObject*)
     db::TQuery conexao(nullptr);
     db::TDatabase* banco = conexao.Database();
     if (!banco->InTransaction()) banco->StartTransaction();
+    int incluidos = 0;
     try {
-        gera(inicial, final, uf);
+        incluidos = gera(inicial, final, uf);
         if (banco->InTransaction()) banco->Commit();
     } catch (const db::EAbort&) {
         throw;
@@ -285,13 +286,21 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_GravaClick(QObject*)
         ui::MessageDlg(ui::ExceptionMessage(e), ui::mtError, ui::mbOK);
         return;
     }
-    ui::MessageDlg(Traduzido(QStringLiteral("Registros incluídos com sucesso!"), QStringLiteral("¡Registros incluidos con éxito!"),
-                             QStringLiteral("Records added successfully!")),
-                   ui::mtInformation, ui::mbOK);
+    // How many rows the run added: a range whose classifications all had the state already adds
+    // none, and must not read as a success.
+    const QString quantos = Traduzido(QStringLiteral("Incluídos: %1"), QStringLiteral("Incluidos: %1"), QStringLiteral("Added: %1")).arg(incluidos);
+    const QString resultado =
+        incluidos > 0 ? Traduzido(QStringLiteral("Registros incluídos com sucesso!"), QStringLiteral("¡Registros incluidos con éxito!"),
+                                  QStringLiteral("Records added successfully!"))
+                      : Traduzido(QStringLiteral("Nenhum registro incluído: nenhuma classificação do intervalo está sem FCP para o Estado %1."),
+                                  QStringLiteral("Ningún registro incluido: ninguna clasificación del intervalo está sin FCP para el Estado %1."),
+                                  QStringLiteral("No record added: no classification in the range lacks an FCP rate for the state %1."))
+                            .arg(uf);
+    ui::MessageDlg(resultado + QLatin1Char('\n') + quantos, ui::mtInformation, ui::mbOK);
     Close();
 }
 
-void TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final, const QString& uf)
+int TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final, const QString& uf)
 {
     // The window repaints during the run but takes no commands until it ends.
     const QList<QWidget*> travados{Panel_ToolBar, dbeClassificacaoIni, B_ClassificacaoIni, dbeClassificacaoFim, B_ClassificacaoFim,
@@ -307,13 +316,17 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final,
 
     // The classifications of the range that have no rate for the state get one, a block of codes
     // at a time: each block is one statement, so the run costs about what the database's own work
-    // costs, holds nothing in memory, and the window repaints between blocks.
+    // costs, holds nothing in memory, and the window repaints between blocks. A block runs from its
+    // first code up to, not including, the next block's first code: codes need not be whole numbers,
+    // and none may fall between two blocks.
     db::TQuery insercao(nullptr, QStringLiteral("Q_InsereFCP"));
     insercao.SQL().SetLines({"insert into kelba_fis.classificacao_fiscal_fcp",
                              "  (ID_CLASSIFICACAO_FISCAL, UF, ALIQUOTA_FCP, ALIQUOTA_ICMS)",
                              "select c.id_classificacao_fiscal, :UF, :ALIQUOTA_FCP, :ALIQUOTA_ICMS",
                              "  from kelba_fis.classificacao_fiscal c",
-                             " where c.codigo_classificacao between :codigo_ini and :codigo_fim",
+                             " where c.codigo_classificacao >= :codigo_ini",
+                             "   and c.codigo_classificacao < :codigo_seguinte",
+                             "   and c.codigo_classificacao <= :codigo_fim",
                              "   and not exists (select 1",
                              "                     from kelba_fis.classificacao_fiscal_fcp fcp",
                              "                    where fcp.id_classificacao_fiscal = c.id_classificacao_fiscal",
@@ -322,6 +335,7 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final,
     insercao.Prepare();
     insercao.ParamByName(QStringLiteral("UF")).SetAsString(uf);
     insercao.ParamByName(QStringLiteral("uf_existente")).SetAsString(uf);
+    insercao.ParamByName(QStringLiteral("codigo_fim")).SetAsFloat(final);
     insercao.ParamByName(QStringLiteral("ALIQUOTA_FCP")).SetAsFloat(taxa(dbeAliquotaFCP));
     db::TParam& icms = insercao.ParamByName(QStringLiteral("ALIQUOTA_ICMS"));
     icms.SetDataType(db::TFieldType::Float);
@@ -338,6 +352,7 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final,
     proximo.ParamByName(QStringLiteral("codigo_fim")).SetAsFloat(final);
 
     pbGeracao->setValue(0);
+    int incluidos = 0;
     QElapsedTimer repintura;
     repintura.start();
     for (double desde = inicial; desde <= final;) {
@@ -346,19 +361,21 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::gera(double inicial, double final,
         proximo.Open();
         if (proximo.Fields(0).IsNull()) break;
         const double ini = proximo.Fields(0).AsFloat();
-        const double fim = std::min(final, ini + kLote - 1);
+        const double seguinte = ini + kLote;
         insercao.ParamByName(QStringLiteral("codigo_ini")).SetAsFloat(ini);
-        insercao.ParamByName(QStringLiteral("codigo_fim")).SetAsFloat(fim);
+        insercao.ParamByName(QStringLiteral("codigo_seguinte")).SetAsFloat(seguinte);
         insercao.ExecSQL();
+        incluidos += insercao.RowsAffected();
         if (repintura.elapsed() >= kRepinturaMs) {
-            pbGeracao->setValue(final > inicial ? int(1000 * (fim - inicial) / (final - inicial)) : 1000);
+            pbGeracao->setValue(final > inicial ? int(1000 * (std::min(seguinte, final) - inicial) / (final - inicial)) : 1000);
             ui::Application().ProcessMessages();
             repintura.restart();
         }
-        desde = fim + 1;
+        desde = seguinte;
     }
     proximo.Close();
     pbGeracao->setValue(1000);
+    return incluidos;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -56,7 +56,8 @@ protected:
 private:
     void pesquisaClassificacao(QLineEdit* edit, QLabel* label);
     void descreveClassificacao(QLineEdit* edit, QLabel* label);
-    // Inserts the rows; raises what the database refuses. The caller owns the transaction.
-    void gera(double inicial, double final, const QString& uf);
+    // Inserts the rows and says how many; raises what the database refuses. The caller owns the
+    // transaction.
+    int gera(double inicial, double final, const QString& uf);
     void criaTraducao();
 };

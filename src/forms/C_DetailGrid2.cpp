@@ -1,7 +1,6 @@
 #include "forms/C_DetailGrid2.h"
 
 #include "db/TQuery.h"
-#include "host/RotinasBanco.h"
 #include "resources/Glyphs.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TMenuItem.h"
@@ -102,7 +101,7 @@ void TF_DetailGrid2::FormClose(QObject*, ui::TCloseAction& Action)
     if (!MainTable || (NO_Update && !novo) || !MainTable->CachedUpdates) return;
     // Text still in the focused control counts as a change.
     GravaTextoDigitado();
-    if (!MainTable->UpdatesPending() && !RegistroModificado(MainTable)) return;
+    if (!RegistroAlterado()) return;
     switch (ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid2, QStringLiteral("IDS_1"),
                                      QStringLiteral("Dados alterados. Deseja gravar o registro?")),
                            ui::mtConfirmation, ui::mbYesNoCancel)) {
@@ -114,9 +113,12 @@ void TF_DetailGrid2::FormClose(QObject*, ui::TCloseAction& Action)
 
 void TF_DetailGrid2::B_NovoClick(QObject* Sender)
 {
-    Grava();
-    Novo();
-    if (OnShow) OnShow(Sender);
+    NovoUmaVez([&] {
+        Grava();
+        Novo();
+        if (OnShow) OnShow(Sender);
+        LembraNovoRegistro();
+    });
 }
 
 void TF_DetailGrid2::B_GravaClick(QObject*)

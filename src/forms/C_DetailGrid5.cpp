@@ -2,7 +2,6 @@
 
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
-#include "host/RotinasBanco.h"
 #include "resources/Glyphs.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TCursorGuard.h"
@@ -110,7 +109,7 @@ void TF_DetailGrid5::FormClose(QObject*, ui::TCloseAction& Action)
     // what was typed into it. A row only being viewed is never asked about.
     const bool novo = MainTable && MainTable->State() == db::TDataSetState::Insert;
     if (!MainTable || (NO_Update && !novo) || !MainTable->CachedUpdates) return;
-    if (!MainTable->UpdatesPending() && !RegistroModificado(MainTable)) return;
+    if (!RegistroAlterado()) return;
     switch (ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid5, QStringLiteral("IDS_1"),
                                      QStringLiteral("Dados alterados. Deseja gravar o registro?")),
                            ui::mtConfirmation, ui::mbYesNoCancel)) {
@@ -122,10 +121,13 @@ void TF_DetailGrid5::FormClose(QObject*, ui::TCloseAction& Action)
 
 void TF_DetailGrid5::B_NovoClick(QObject* Sender)
 {
-    ExecutaOnExit();
-    Grava();
-    Novo();
-    if (OnShow) OnShow(Sender);
+    NovoUmaVez([&] {
+        ExecutaOnExit();
+        Grava();
+        Novo();
+        if (OnShow) OnShow(Sender);
+        LembraNovoRegistro();
+    });
 }
 
 void TF_DetailGrid5::B_GravaClick(QObject*)

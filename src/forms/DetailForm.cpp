@@ -3,10 +3,12 @@
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "host/RotinasBanco.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/controls/TDBEdit.h"
 #include "ui/controls/TDBNumEdit.h"
 #include "ui/controls/TDBControl.h"
+#include "ui/forms/TApplication.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
@@ -35,6 +37,7 @@ TDetailForm::TDetailForm(QObject* owner, const QString& name, const Toolbar& too
     if (toolbar.separators) ToolBar1->AddDivider(QStringLiteral("Template_Separator2"));
     B_Sair = ToolBar1->AddSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), toolbar.hintSair);
     B_Sair->OnClick = [this](QObject* sender) { B_SairClick(sender); };
+    B_Novo->installEventFilter(this);
 
     PopupMenu1 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu1"));
     Novo1 = PopupMenu1->Add(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
@@ -95,6 +98,8 @@ void TDetailForm::EditaNaTela(const std::function<void()>& entra)
     };
     try {
         entra();
+        novoRegistro_.clear();
+        lembrarNovo_ = MainTable && MainTable->State() == db::TDataSetState::Insert;
         ShowModal();
     } catch (...) {
         leaveNothingPending();
@@ -105,6 +110,12 @@ void TDetailForm::EditaNaTela(const std::function<void()>& entra)
 
 void TDetailForm::FormActivate(QObject*)
 {
+    // The show step has run: the new row is as the user gets it. Later activations (back from a
+    // dialog) must not take the user's changes for the starting point.
+    if (lembrarNovo_) {
+        lembrarNovo_ = false;
+        LembraNovoRegistro();
+    }
     if (!SaveObjectsNow) return;
     raise();
     // Only these exact classes: a descendant's own kinds of button stay as they are.
@@ -190,6 +201,57 @@ void TDetailForm::GravaTextoDigitado()
 {
     // Throws here, before anything is saved, when the text does not fit the field.
     if (ui::TDBControl* control = ui::TDBControl::Of(ActiveControl())) control->UpdateRecord();
+}
+
+namespace {
+QStringList textosDoRegistro(db::TQuery& dataset)
+{
+    QStringList textos;
+    for (int i = 0; i < dataset.FieldCount(); ++i) textos << db::variantToText(dataset.Fields(i).AsVariant());
+    return textos;
+}
+}  // namespace
+
+void TDetailForm::LembraNovoRegistro()
+{
+    novoRegistro_ = MainTable && MainTable->State() == db::TDataSetState::Insert ? textosDoRegistro(*MainTable) : QStringList();
+}
+
+bool TDetailForm::RegistroAlterado() const
+{
+    if (MainTable->UpdatesPending()) return true;
+    if (MainTable->State() == db::TDataSetState::Insert && novoRegistro_.size() == MainTable->FieldCount())
+        return textosDoRegistro(*MainTable) != novoRegistro_;
+    return RegistroModificado(MainTable);
+}
+
+void TDetailForm::NovoUmaVez(const std::function<void()>& passo)
+{
+    const bool botao = B_Novo->isEnabled();
+    const bool item = Novo1->isEnabled();
+    B_Novo->setEnabled(false);
+    Novo1->setEnabled(false);
+    const auto devolve = [&] {
+        B_Novo->setEnabled(botao);
+        Novo1->setEnabled(item);
+    };
+    try {
+        passo();
+    } catch (...) {
+        // The error's window takes the input that came meanwhile.
+        devolve();
+        throw;
+    }
+    // Clicks that came while the step ran find the button disabled and go.
+    ui::Application().ProcessMessages();
+    devolve();
+}
+
+bool TDetailForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on "Novo" is one click: its second press would save the blank new row.
+    if (watched == B_Novo && event->type() == QEvent::MouseButtonDblClick) return true;
+    return ui::TForm::eventFilter(watched, event);
 }
 
 bool TDetailForm::PodeReceberFoco(const QWidget* control)

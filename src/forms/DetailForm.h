@@ -89,6 +89,16 @@ protected:
     void EditaNaTela(const std::function<void()>& entra);
     // Writes what the user typed in the focused data-aware control to its field.
     void GravaTextoDigitado();
+    // Remembers what MainTable's new row holds as the user gets it (its insert handlers and the
+    // form's show step have filled in defaults): closing asks about a new row only when it differs.
+    void LembraNovoRegistro();
+    // MainTable's current row was changed: updates are pending, a new row differs from what it held
+    // when the user got it, or a row in edit has a value other than the stored one.
+    bool RegistroAlterado() const;
+    // Runs the step of B_Novo (save, then a new row) once per click: the second click of a double
+    // click, and clicks that arrive while the step runs, are dropped instead of saving the blank row
+    // the step made.
+    void NovoUmaVez(const std::function<void()>& passo);
     // Takes the focus off `control` so that it writes what was typed (an error there stops the
     // caller), runs the exit handler `onExit` points to (detached meanwhile, so that it runs once),
     // then puts handler and focus back, also when the handler fails.
@@ -106,6 +116,12 @@ protected:
     // form has none.
     static QString TextoDoTradutor(const ui::TsiLang* siLang, const QString& id, const QString& portuguese);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* clientArea_;
+    // MainTable's new row as the user got it, one text per field; empty until remembered.
+    QStringList novoRegistro_;
+    // A new row waits for the form's first activation to be remembered.
+    bool lembrarNovo_ = false;
 };

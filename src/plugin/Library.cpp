@@ -15,14 +15,28 @@
 #include "ui/languages/TsiLangDispatcher.h"
 
 #include <QLocale>
+#include <QNetworkAccessManager>
+
+#include <dlfcn.h>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
+// Qt Network ties objects of its own to the life of the host's QApplication, which calls them when
+// it goes. The library brings Qt Network into a host that may not use it, and the unload would take
+// it away before the QApplication ends: it stays loaded until the process ends.
+void keepQtNetworkLoaded()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<const void*>(&QNetworkAccessManager::staticMetaObject), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // Runs when the library is loaded, before any entry point.
 __attribute__((constructor)) void startUp()
 {
+    keepQtNetworkLoaded();
     ui::TApplication& application = ui::Application();
     // Dates as dd/mm/yyyy, decimal comma: the library reads and writes values the Brazilian way.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -123,6 +123,35 @@ TEST_F(ErpHost, AHostThatNeverUnloadsThePluginEndsCleanly)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
+// A host that calls LibExit, unloads the plug-in and ends, after the user went to one screen: nothing
+// the plug-in (or a library that came with it) left connected to what outlives it may run after the
+// unload. Each screen in a process of its own: what one leaves behind differs from another's.
+class UnloadingHost : public ErpHost, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnloadingHost, EndsCleanlyAfterTheScreen)
+{
+    // The classification the editor changes; the accounting check refuses its IPI rate of 99. The
+    // fiscal service is down: the NCM screen's synchronisation tries to reach it and is refused.
+    host.conn->prepare(QStringLiteral("insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao,"
+                                      " codigo_ncm, codigo_tipo_tributacao) values (1, 'Cavalos', 10, '0101.21.00', 1)"))
+        .exec();
+    host.conn->prepare(QStringLiteral("insert into kelba.config_kelba (id_config, url_base_webservice_fiscal) values (1, 'http://127.0.0.1:1')"))
+        .exec();
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ERP_UNLOADING_HOST_PROGRAM), {QStringLiteral(ERP_PLUGIN_PATH), database, QString::fromLatin1(GetParam())});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the walk got stuck";
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "crashed at exit (signal " << p.exitCode() << ")\n" << err;
+    EXPECT_EQ(p.exitCode(), 0) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, UnloadingHost,
+                         ::testing::Values("lista", "fcp", "cest", "ncm", "novo", "editor", "contabil", "filtro", "imprime"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 TEST_F(ErpHost, WrongCommandLinesAreRefusedWithExitStatus2)
 {
     for (const QStringList& args : {QStringList{"--language", "4"}, QStringList{"--user"}, QStringList{"--bogus"}}) {

@@ -11,6 +11,7 @@
 #include "ui/forms/TApplication.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,6 +116,23 @@ protected:
     db::Connection* conn = host.conn.get();
     std::unique_ptr<Plugin> plugin;
 };
+
+// --- what the library shows a host ----------------------------------------------------------
+
+// Whatever else a host could find by name (Qt's resource functions, type information the compiler
+// emits) could clash with the host's own or another library's names.
+TEST(PluginSymbols, TheLibraryExportsExactlyItsThreeEntryPoints)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(ERP_PLUGIN_PATH)});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+    QStringList names;
+    for (const QString& line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        names << line.section(u' ', -1);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"DBSync", "Ex_F_Classificacao_Fiscal", "LibExit"}));
+}
 
 // --- session parameter rows ------------------------------------------------------------------
 

@@ -77,7 +77,7 @@ TEST_F(GeracaoFCP, OnlyClassificationsWithoutTheStateGetARow)
     EXPECT_EQ(shown[0], "Confirma a inserção da aliquota de FCP para o Estado de \"SP - São Paulo\" para todos os NCMs contidos no intervalo de "
                         "classificação informado?");
     EXPECT_EQ(dialogs.shown()[0].type, ui::mtConfirmation);
-    EXPECT_EQ(shown[1], "Registros incluídos com sucesso!");
+    EXPECT_EQ(shown[1], "Registros incluídos com sucesso!\nIncluídos: 4");
     EXPECT_FALSE(geracao->isVisible());
     EXPECT_FALSE(database.InTransaction());
     EXPECT_EQ(errors, QStringList());
@@ -160,6 +160,46 @@ TEST_F(GeracaoFCP, AUserWhoMayNotInsertCannotRunIt)
     EXPECT_EQ(fcpRows("SP"), "120:9:9");
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_FALSE(geracao->B_Novo->isVisible());
+}
+
+// A run that finds every classification of the range with the state already adds nothing, and
+// says so instead of a success, in the session's language.
+TEST_F(GeracaoFCP, ARunThatAddsNothingSaysNoneWasAdded)
+{
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    const struct {
+        int language;
+        QString message;
+    } cases[] = {
+        {1, "Nenhum registro incluído: nenhuma classificação do intervalo está sem FCP para o Estado SP.\nIncluídos: 0"},
+        {2, "Ningún registro incluido: ninguna clasificación del intervalo está sin FCP para el Estado SP.\nIncluidos: 0"},
+        {3, "No record added: no classification in the range lacks an FCP rate for the state SP.\nAdded: 0"},
+    };
+    for (const auto& c : cases) {
+        module.siLangDispatcher_Main->SetActiveLanguage(c.language);
+        const size_t before = dialogs.shown().size();
+        gera({"120", "120", "SP", "2", ""});
+        ASSERT_EQ(newDialogs(before).size(), 2);
+        EXPECT_EQ(newDialogs(before)[1], c.message);
+    }
+    DataModule_Library = nullptr;
+    EXPECT_EQ(fcpRows("SP"), "120:9:9");
+    EXPECT_EQ(errors, QStringList());
+}
+
+// Codes need not be whole numbers: one that falls after the last whole code of a block of the run
+// and before the next block's first still gets its row.
+TEST_F(GeracaoFCP, ACodeBetweenTwoBlocksIsNotSkipped)
+{
+    int id = 5000;
+    for (const char* code : {"1099", "1099.5", "1100", "2100"})
+        exec(QString("insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm) "
+                     "values (%1, 'Classe %2', %2, '01012900')").arg(++id).arg(code));
+    gera({"100", "2100", "SP", "2", ""});
+    EXPECT_EQ(fcpRows("SP"), "100:2:- 110:2:- 120:9:9 130:2:- 140:2:- 150:2:- 200:2:- 1099:2:- 1099,5:2:- 1100:2:- 2100:2:-");
+    EXPECT_EQ(dialogs.texts().value(1), "Registros incluídos com sucesso!\nIncluídos: 10");
+    EXPECT_EQ(errors, QStringList());
 }
 
 // A range longer than one reading of the classifications: every one gets its row once, and the

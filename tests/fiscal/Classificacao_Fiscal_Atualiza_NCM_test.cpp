@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProgressBar>
+
+#include <deque>
 #include <QTabWidget>
 
 namespace {
@@ -75,6 +77,41 @@ protected:
             if (!tela.Q_NCM_Divergente->IsEmpty() || !tela.Q_NCM_Expirado->IsEmpty()) dialogs.Answer(ui::mrYes);
         });
         EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+    }
+
+    // Opens the screen and, once its lists are loaded, runs each step in a turn of its own of the
+    // screen's modal loop, so that a close one step asks for is settled before the next runs. Steps
+    // left when the screen closes are dropped; a screen left open after the last step is closed.
+    void passoAPasso(std::vector<std::function<void(Tela&)>> passos)
+    {
+        show();
+        struct Estado {
+            std::deque<std::function<void(Tela&)>> fila;
+            bool fim = false;
+            bool fechando = false;
+        };
+        auto estado = std::make_shared<Estado>(Estado{{passos.begin(), passos.end()}, false, false});
+        auto tique = std::make_shared<std::function<void()>>();
+        *tique = [this, estado, fraca = std::weak_ptr<std::function<void()>>(tique)] {
+            if (estado->fim) return;
+            Tela* tela = lista->findChild<Tela*>();
+            if (tela && tela->isVisible() && tela->Q_NCM_Expirado->Active()) {
+                QApplication::setActiveWindow(tela);
+                if (estado->fila.empty()) {
+                    if (!estado->fechando) dialogs.Answer(ui::mrYes);
+                    estado->fechando = true;
+                    tela->SetModalResult(ui::mrCancel);
+                } else {
+                    std::function<void(Tela&)> passo = std::move(estado->fila.front());
+                    estado->fila.pop_front();
+                    passo(*tela);
+                }
+            }
+            if (auto proximo = fraca.lock()) QTimer::singleShot(5, [proximo] { (*proximo)(); });
+        };
+        QTimer::singleShot(0, [tique] { (*tique)(); });
+        lista->btnNCM->click();
+        estado->fim = true;
     }
 
     // The rows of a grid, each as the values of the given columns joined by blanks.
@@ -357,6 +394,35 @@ TEST_F(AtualizacaoNCM, LeavingAsksOnlyWhileRowsRemain)
     const size_t before = dialogs.shown().size();
     naTela([&](Tela& tela) { click(tela.SpeedButton1); });
     EXPECT_EQ(newDialogs(before), QStringList({kSemEndereco}));
+    EXPECT_EQ(errors, QStringList());
+}
+
+// The exit button and the window's close box both ask while rows remain; No keeps the screen open,
+// Yes leaves it.
+TEST_F(AtualizacaoNCM, EveryWayOfLeavingAsksWhileRowsRemain)
+{
+    const std::vector<std::pair<const char*, std::function<void(Tela&)>>> saidas{
+        {"exit button", [](Tela& tela) { click(tela.SpeedButton1); }},
+        {"close box", [](Tela& tela) { tela.close(); }},
+    };
+    for (const auto& [como, sai] : saidas) {
+        SCOPED_TRACE(como);
+        const size_t before = dialogs.shown().size();
+        bool ficouAberta = false;
+        passoAPasso({[&, sai = sai](Tela& tela) {
+                         dialogs.Answer(ui::mrNo);
+                         sai(tela);
+                     },
+                     [&, sai = sai](Tela& tela) {
+                         ficouAberta = true;
+                         dialogs.Answer(ui::mrYes);
+                         sai(tela);
+                     },
+                     [&](Tela&) { ADD_FAILURE() << "Yes did not close the screen"; }});
+        EXPECT_TRUE(ficouAberta);
+        EXPECT_EQ(newDialogs(before), QStringList({kSemEndereco, kAindaRestam, kAindaRestam}));
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+    }
     EXPECT_EQ(errors, QStringList());
 }
 

@@ -51,6 +51,110 @@ TEST_F(Editor, ChangingARowAndClosingAsksCancelKeepsTheEditorYesSaves)
     EXPECT_EQ(scalar("select descricao from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"), "Cavalos de corrida");
 }
 
+// A new record asks on closing only when the user changed it: the values its insert step and the
+// show step put in are not the user's. A search left without a choice changes nothing either, and a
+// value typed before it still asks.
+TEST_F(Editor, ClosingANewRecordAsksOnlyWhenTheUserChangedIt)
+{
+    const QString pergunta = "Dados alterados. Deseja gravar o registro?";
+    const auto digita = [&] {
+        type(editor->DBMemo1, "Eguas de raca");
+        leaveTo(editor->DBEdit2);
+    };
+    const auto pesquisaDeixada = [&] { inModal(F_PesquisaGlobal2, [&] { click(editor->b_situacaoIpi); }, {}); };
+    const auto salvaENovo = [&] {
+        type(editor->DBEdit2, "300");
+        type(editor->DBEdit3, "0101.29.00");
+        digita();
+        click(editor->B_Novo);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> user;
+        QStringList dialogs;
+        int saved;
+    } cases[] = {
+        {"untouched", [] {}, {}, 0},
+        {"a search left", pesquisaDeixada, {}, 0},
+        {"typed", digita, {pergunta}, 0},
+        {"typed, then a search left", [&] { digita(); pesquisaDeixada(); }, {pergunta}, 0},
+        {"the next new record, untouched", salvaENovo, {}, 1},
+        {"the next new record, typed", [&] { salvaENovo(); digita(); }, {pergunta}, 1},
+    };
+    show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("delete from kelba_fis.classificacao_fiscal where codigo_classificacao = 300");
+        const int before = scalar("select count(*) from kelba_fis.classificacao_fiscal").toInt();
+        const size_t shown = dialogs.shown().size();
+        inEditor([&] { lista->B_Novo->click(); }, {[&] { c.user(); }, [&] {
+            if (!c.dialogs.isEmpty()) dialogs.Answer(ui::mrNo);
+            click(editor->B_Sair);
+        }});
+        EXPECT_EQ(newDialogs(shown), c.dialogs);
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal").toInt(), before + c.saved);
+    }
+    EXPECT_EQ(errors, QStringList());
+}
+
+// A double click on "Novo", or a click that comes while its save runs, saves what was typed once
+// and starts one blank record: a second save of that blank record would be refused for its NCM.
+TEST_F(Editor, ASecondClickOnNovoWhileTheFirstRunsIsDropped)
+{
+    const auto clique = [](QWidget* button, QEvent::Type type) {
+        QCoreApplication::postEvent(button, new QMouseEvent(type, QPointF(button->rect().center()), button->mapToGlobal(QPointF(button->rect().center())),
+                                                            Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                                            Qt::NoModifier));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> clicks;
+    } cases[] = {
+        // Through the window, as the window system delivers it: Qt makes the second press a double click.
+        {"double click",
+         [&] { QTest::mouseDClick(editor->windowHandle(), Qt::LeftButton, {}, editor->B_Novo->mapTo(editor, editor->B_Novo->rect().center())); }},
+        {"a click during the save",
+         [&] {
+             const db::TQuery::Event depois = lista->Q_Classificacao_Fiscal->AfterPost;
+             lista->Q_Classificacao_Fiscal->AfterPost = [&, depois](db::TQuery& q) {
+                 if (depois) depois(q);
+                 clique(editor->B_Novo, QEvent::MouseButtonPress);
+                 clique(editor->B_Novo, QEvent::MouseButtonRelease);
+             };
+             click(editor->B_Novo);
+             lista->Q_Classificacao_Fiscal->AfterPost = depois;
+         }},
+    };
+    show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("delete from kelba_fis.classificacao_fiscal where codigo_classificacao = 300");
+        const int before = scalar("select count(*) from kelba_fis.classificacao_fiscal").toInt();
+        QString codigo = "-";
+        bool novo = false;
+        inEditor([&] { lista->B_Novo->click(); }, {[&] {
+            type(editor->DBEdit2, "300");
+            type(editor->DBMemo1, "Eguas de raca");
+            type(editor->DBEdit3, "0101.29.00");
+            leaveTo(editor->DBEdit2);
+            c.clicks();
+            settle();
+        }, [&] {
+            codigo = editor->DBEdit2->text();
+            novo = lista->Q_Classificacao_Fiscal->State() == db::TDataSetState::Insert;
+            EXPECT_TRUE(editor->B_Novo->isEnabled());
+        }});
+        EXPECT_EQ(errors, QStringList());
+        EXPECT_EQ(dialogs.texts(), QStringList());
+        EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal").toInt(), before + 1);
+        EXPECT_EQ(scalar("select descricao from kelba_fis.classificacao_fiscal where codigo_classificacao = 300"), "Eguas de raca");
+        EXPECT_TRUE(novo);
+        EXPECT_EQ(codigo, "");
+    }
+}
+
 TEST_F(Editor, AUserWhoMayNotUpdateOnlyViews)
 {
     hostdb::setPermission(*conn, "MARIA", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Update, true);
