@@ -48,7 +48,8 @@ inline std::vector<PdfWord> pdfWords(const QString& path)
             ++page;
             continue;
         }
-        QString text = m.captured(5);
+        // The font may join letters into one glyph (fi, fl); the words are compared as typed.
+        QString text = m.captured(5).normalized(QString::NormalizationForm_KC);
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
         words.push_back({page, text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
