@@ -4,19 +4,11 @@
 #include "db/Connection.h"
 #include "db/Statement.h"
 
-#include <QUrl>
-
 #include <stdexcept>
 
 namespace hostdb {
 
 namespace {
-
-// The address as messages may show it: without the password.
-QString shown(const QString& address)
-{
-    return QUrl(address).toDisplayString(QUrl::RemovePassword);
-}
 
 // The schema version of a server database; 0 when it holds no company database yet.
 int serverSchemaVersion(db::Connection& conn)
@@ -29,14 +21,24 @@ int serverSchemaVersion(db::Connection& conn)
 
 }  // namespace
 
+void refuseKeywordValueAddress(const QString& target)
+{
+    if (db::isKeywordValueAddress(target))
+        throw std::runtime_error(QStringLiteral("%1 is written as keywords and values: write it as an address, "
+                                                "postgresql://USER@HOST:PORT/NAME (the password in ~/.pgpass or PGPASSWORD)")
+                                     .arg(db::shownTarget(target))
+                                     .toStdString());
+}
+
 DemoReport createDatabase(const QString& target, bool demo, const DemoOptions& options)
 {
+    refuseKeywordValueAddress(target);
     if (!db::isServerAddress(target)) return createDatabaseFile(target, demo, options);
     {
         const std::unique_ptr<db::Connection> conn = db::openConnection(target);
         if (serverSchemaVersion(*conn) > 0)
             throw std::runtime_error(
-                QStringLiteral("%1 already holds a company database (use \"erp-db upgrade\")").arg(shown(target)).toStdString());
+                QStringLiteral("%1 already holds a company database (use \"erp-db upgrade\")").arg(db::shownTarget(target)).toStdString());
     }
     upgradePgDatabase(target);
     DemoReport report;
@@ -49,6 +51,7 @@ DemoReport createDatabase(const QString& target, bool demo, const DemoOptions& o
 
 UpgradeResult upgradeDatabase(const QString& target)
 {
+    refuseKeywordValueAddress(target);
     if (!db::isServerAddress(target)) return upgradeDatabaseFile(target);
     UpgradeResult result;
     result.from = upgradePgDatabase(target);
@@ -58,16 +61,17 @@ UpgradeResult upgradeDatabase(const QString& target)
 
 std::unique_ptr<db::Connection> openDatabase(const QString& target)
 {
+    refuseKeywordValueAddress(target);
     if (!db::isServerAddress(target)) return openDatabaseFile(target);
     std::unique_ptr<db::Connection> conn = db::openConnection(target);
     const int version = serverSchemaVersion(*conn);
     if (version == 0)
         throw std::runtime_error(QStringLiteral("%1 holds no company database; run \"erp-db create %1\" first")
-                                     .arg(shown(target))
+                                     .arg(db::shownTarget(target))
                                      .toStdString());
     if (version < latestPgSchemaVersion())
         throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
-                                     .arg(shown(target), QString::number(version))
+                                     .arg(db::shownTarget(target), QString::number(version))
                                      .toStdString());
     return conn;
 }

@@ -10,6 +10,9 @@ namespace hostdb {
 // migration, then the demo data when `demo`.
 DemoReport createDatabase(const QString& target, bool demo, const DemoOptions& options = {});
 UpgradeResult upgradeDatabase(const QString& target);
+// A server address written as keywords and values ("host=... dbname=...") would be taken for a
+// file's name: the three functions below refuse it, showing it without its password.
+void refuseKeywordValueAddress(const QString& target);
 // Refuses a database whose schema is older than this program's (the message says to run
 // "erp-db upgrade") and a server database that holds no company database.
 std::unique_ptr<db::Connection> openDatabase(const QString& target);

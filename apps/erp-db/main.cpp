@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
-#include <QUrl>
 
 #include <termios.h>
 #include <unistd.h>
@@ -83,10 +82,7 @@ QTextStream& out()
 }
 
 // A database as messages show it: a server address without its password.
-QString shown(const QString& database)
-{
-    return db::isServerAddress(database) ? QUrl(database).toDisplayString(QUrl::RemovePassword) : database;
-}
+QString shown(const QString& database) { return db::shownTarget(database); }
 
 int create(const QStringList& args)
 {

@@ -3,7 +3,9 @@
 #include "HostDatabase.h"
 #include "HostDb.h"
 #include "db/Connection.h"
+#include "db/Exceptions.h"
 #include "db/Statement.h"
+#include "host/InstallationSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +34,10 @@ Options:
                      The company database: a file, or a database on a PostgreSQL server
                      (postgresql://USER:PASSWORD@HOST:PORT/NAME). It must exist and hold the
                      company database (erp-db create makes one). Default: empresa-demo.db in the
-                     user's data folder, created with the demo data the first time.
+                     user's data folder, created with the demo data the first time. On a
+                     server the session first takes the role KELBA_USER with the role password
+                     of the installation (database/role_password in the file $ERP_SETTINGS
+                     names, or classificacao_fiscal.ini beside this program).
   --user NAME        The user the session runs as (default ADMIN, who may do everything). The demo
                      database has CONSULTA (view only) and ESTAGIARIO (may not delete).
   --language N       The screens' language: 1 Portuguese (default), 2 Spanish, 3 English.
@@ -108,6 +113,7 @@ QString defaultDatabase()
 // never created here: that takes the administrator's rights.
 std::unique_ptr<db::Connection> openDatabase(const QString& path, bool createDemo)
 {
+    hostdb::refuseKeywordValueAddress(path);
     if (!db::isServerAddress(path) && !QFileInfo::exists(path)) {
         if (!createDemo)
             throw std::runtime_error(QStringLiteral("%1 does not exist (create a demo database there with \"erp-db create --demo %1\")")
@@ -134,6 +140,23 @@ void exec(db::Connection& conn, const QString& sql, const QVariantMap& binds = {
     for (auto it = binds.begin(); it != binds.end(); ++it)
         st.bind(it.key(), it.value());
     st.exec();
+}
+
+// On a server the rights on the host's tables come with the role KELBA_USER: the ERP takes it on
+// its connection with the installation's role password before anything else, whatever the login
+// holds of its own, so a wrong password stops here on every login. A file has no roles.
+void takeRole(db::Connection& conn)
+{
+    try {
+        db::Statement st = conn.prepare(QStringLiteral("BEGIN kelba.set_role(:papel, :senha); END;"));
+        st.bind(QStringLiteral("papel"), QStringLiteral("KELBA_USER"));
+        st.bind(QStringLiteral("senha"), InstallationSettings::RolePassword());
+        st.exec();
+    } catch (const db::EDatabaseError& e) {
+        throw std::runtime_error(QStringLiteral("%1 (the role password is database/role_password in %2)")
+                                     .arg(e.message(), InstallationSettings::FilePath())
+                                     .toStdString());
+    }
 }
 
 // What the ERP does when a user opens a screen: company, user and screen made current in the
@@ -225,6 +248,7 @@ int run(const Options& options)
     hostdb::install();
     const QString path = options.database.isEmpty() ? defaultDatabase() : options.database;
     std::unique_ptr<db::Connection> conn = openDatabase(path, options.database.isEmpty());
+    if (db::isServerAddress(path)) takeRole(*conn);
     prepareSession(*conn, options);
 
     std::unique_ptr<Screenshot> screenshot;

@@ -1,12 +1,15 @@
 // The demo host program as a user runs it: on a small company database of the test's engine, with
 // and without a display.
+#include "HostDb.h"
 #include "ScratchDatabase.h"
+#include "ServerLogin.h"
 #include "TestHostDatabase.h"
 #include "db/Statement.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -41,8 +44,32 @@ QProcessEnvironment withoutDisplay()
     return env;
 }
 
+const QString kRolePassword = QStringLiteral("SENHA29CARACTERESMAIUSCULAS01");
+
+// The installation's settings file with the role password `password`.
+QString writeSettings(const QTemporaryDir& dir, const QString& password)
+{
+    const QString path = dir.filePath(QStringLiteral("classificacao_fiscal.ini"));
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("database/role_password"), password);
+    return path;
+}
+
 class ErpHost : public ::testing::Test {
 protected:
+    ErpHost()
+    {
+        // On a server the host takes the role with the installation's password before anything else.
+        if (testsupport::onServer()) hostdb::setRolePassword(*host.conn, QStringLiteral("KELBA_USER"), kRolePassword);
+    }
+    // Without a display, with the installation's settings.
+    QProcessEnvironment hostEnvironment(const QString& rolePassword = kRolePassword) const
+    {
+        QProcessEnvironment env = withoutDisplay();
+        env.insert(QStringLiteral("ERP_SETTINGS"), writeSettings(dir, rolePassword));
+        return env;
+    }
+
     QTemporaryDir dir;
     TestHostDatabase host;
     QString database = host.target;
@@ -58,7 +85,7 @@ TEST_F(ErpHost, WithoutADisplaySaysHowToGetOneAndFails)
 TEST_F(ErpHost, ScreenshotDrawsTheListWindowWithoutADisplay)
 {
     const QString png = dir.filePath(QStringLiteral("list.png"));
-    const HostRun r = runHost({QStringLiteral("--database"), database, QStringLiteral("--screenshot"), png}, withoutDisplay());
+    const HostRun r = runHost({QStringLiteral("--database"), database, QStringLiteral("--screenshot"), png}, hostEnvironment());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(882, 411)) << "the list window's client area";
@@ -88,6 +115,21 @@ TEST_F(ErpHost, AMistypedDatabaseIsAnErrorNotANewDemo)
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+// libpq reads an address written as keywords and values, password included; taken for a file's
+// name it was echoed whole.
+TEST_F(ErpHost, AnAddressWrittenAsKeywordsIsRefusedWithoutItsPassword)
+{
+    if (!testsupport::onServer()) GTEST_SKIP() << "needs a server to name";
+    const QUrl url(database);
+    const QString keywords = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                 .arg(url.host(), QString::number(url.port()), url.userName(), url.password(), url.path().mid(1));
+    const HostRun r = runHost({QStringLiteral("--database"), keywords, QStringLiteral("--screenshot"), dir.filePath("x.png")},
+                              hostEnvironment());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(" is written as keywords and values"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(url.password())) << "the password was shown";
+}
+
 // A server database the administrator made but never filled is refused with the command that fills it.
 TEST_F(ErpHost, AServerDatabaseWithoutTheSchemaSaysHowToCreateIt)
 {
@@ -102,10 +144,46 @@ TEST_F(ErpHost, AServerDatabaseWithoutTheSchemaSaysHowToCreateIt)
     EXPECT_FALSE(r.err.contains(QUrl(bare.address()).password())) << "the password was shown";
 }
 
+// The administrator's recipe: an ordinary login, member of kelba_user, its password in PGPASSWORD,
+// the role password in the installation's settings. Whatever the login inherits, the screen opens
+// with the right role password only.
+TEST_F(ErpHost, AnOrdinaryLoginOpensTheScreenWithTheRightRolePasswordOnly)
+{
+    if (!testsupport::onServer()) GTEST_SKIP() << "a file has no logins";
+    using Rights = testsupport::ServerLogin::Rights;
+    struct Case {
+        Rights rights;
+        QString rolePassword;
+        bool opens;
+    };
+    for (const Case& c : {Case{Rights::OnlyThroughTheRole, kRolePassword, true}, Case{Rights::OnlyThroughTheRole, "ERRADA", false},
+                          Case{Rights::Inherited, kRolePassword, true}, Case{Rights::Inherited, "ERRADA", false},
+                          Case{Rights::Inherited, "", false}}) {
+        const std::string what = std::string(c.rights == Rights::Inherited ? "INHERIT" : "NOINHERIT") + " login, role password \"" +
+                                 c.rolePassword.toStdString() + "\"";
+        const testsupport::ServerLogin login(c.rights);
+        QProcessEnvironment env = hostEnvironment(c.rolePassword);
+        env.insert(QStringLiteral("PGPASSWORD"), login.password());
+        const QString png = dir.filePath(QStringLiteral("login.png"));
+        QFile::remove(png);
+        const HostRun r = runHost({QStringLiteral("--database"), login.on(database), QStringLiteral("--screenshot"), png}, env);
+        if (c.opens) {
+            EXPECT_EQ(r.exitCode, 0) << what << ": " << r.err.toStdString();
+            EXPECT_EQ(QImage(png).size(), QSize(882, 411)) << what;
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << what;
+            EXPECT_TRUE(r.err.contains(QStringLiteral("ORA-01979: missing or invalid password for role 'KELBA_USER'"))) << what << ": "
+                                                                                                                    << r.err.toStdString();
+            EXPECT_FALSE(QFile::exists(png)) << what;
+        }
+        EXPECT_FALSE(r.err.contains(login.password())) << what;
+    }
+}
+
 TEST_F(ErpHost, AScreenshotThatCannotBeWrittenSaysWhy)
 {
     const QString png = dir.filePath(QStringLiteral("sem-pasta/list.png"));
-    const HostRun r = runHost({QStringLiteral("--database"), database, QStringLiteral("--screenshot"), png}, withoutDisplay());
+    const HostRun r = runHost({QStringLiteral("--database"), database, QStringLiteral("--screenshot"), png}, hostEnvironment());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write the picture to ") + png + QStringLiteral(": "))) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("no window"))) << r.err.toStdString();

@@ -325,6 +325,32 @@ TEST_F(ErpDbOnServer, AWrongPasswordOrABareDatabaseIsRefusedWithoutShowingThePas
         << bare.err.toStdString();
 }
 
+// libpq also takes the password from the address's parameters, or from a password keyword of an
+// address written as keywords and values (which erp-db refuses): neither is ever printed.
+TEST_F(ErpDbOnServer, APasswordWrittenInTheParametersOrAsAKeywordIsNeverPrinted)
+{
+    QUrl url(address);
+    url.setPassword({});
+    url.setQuery(QStringLiteral("password=") + password);
+    const QString inParameters = url.toString();
+    const Outcome created = run({"create", inParameters});
+    ASSERT_EQ(created.code, 0) << created.err.toStdString();
+    EXPECT_TRUE(created.out.startsWith("created " + shown() + " (schema version ")) << created.out.toStdString();
+    const Outcome upgraded = run({"upgrade", inParameters});
+    EXPECT_TRUE(upgraded.out.startsWith(shown() + " is already at schema version ")) << upgraded.out.toStdString();
+
+    const QString keywords = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                 .arg(url.host(), QString::number(url.port()), url.userName(), password, url.path().mid(1));
+    for (const char* command : {"create", "upgrade", "sql"}) {
+        QStringList args{command, keywords};
+        if (QLatin1String(command) == QLatin1String("sql")) args << "select 1 from dual";
+        const Outcome refused = run(args);
+        EXPECT_EQ(refused.code, 1) << command;
+        EXPECT_TRUE(refused.err.contains(shown() + " is written as keywords and values")) << command << ": " << refused.err.toStdString();
+    }
+    EXPECT_TRUE(QDir().entryList({"host=*"}).isEmpty()) << "an address taken for a file's name";
+}
+
 // The demo on the server is the file's demo: every table it fills holds as many rows on both.
 TEST_F(ErpDbOnServer, CreateDemoFillsTheServerWithTheFileSRows)
 {

@@ -3,6 +3,8 @@
 #include "postgresql/Connection.h"
 #include "sqlite/Connection.h"
 
+#include <QUrl>
+
 namespace db {
 
 std::unique_ptr<Connection> openConnection(const QString& target)
@@ -11,6 +13,20 @@ std::unique_ptr<Connection> openConnection(const QString& target)
     sqlite::Connection::Options options;
     options.createIfMissing = false;
     return sqlite::Connection::open(target, options);
+}
+
+bool isKeywordValueAddress(const QString& target)
+{
+    return !isServerAddress(target) && target.contains(QLatin1Char('=')) && !postgresql::shownAddress(target).isEmpty();
+}
+
+QString shownTarget(const QString& target)
+{
+    if (isKeywordValueAddress(target)) return postgresql::shownAddress(target);
+    if (!isServerAddress(target)) return target;
+    const QString shown = postgresql::shownAddress(target);
+    // An address libpq cannot read: its scheme and host at most.
+    return shown.isEmpty() ? QUrl(target).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery) : shown;
 }
 
 }  // namespace db

@@ -59,5 +59,11 @@ protected:
 // anything else an SQLite file, which must exist.
 std::unique_ptr<Connection> openConnection(const QString& target);
 bool isServerAddress(const QString& target);
+// A server address written as keywords and values ("host=... dbname=..."): libpq reads it, but it
+// is no postgresql:// address, so it would be taken for a file's name.
+bool isKeywordValueAddress(const QString& target);
+// `target` as messages show it: a server address without its password, however it was written; a
+// file's path as it is.
+QString shownTarget(const QString& target);
 
 }  // namespace db

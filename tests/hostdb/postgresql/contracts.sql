@@ -369,6 +369,63 @@ select pg_temp.confere('rows kept after a session ended',
                        (select string_agg(c_value, ',' order by c_value) from kelba.kelba_session), 'PRIMEIRA,SEGUNDA,VIVA');
 delete from kelba.kelba_session;
 
+-- --- kelba.kelba_session: the id is the server's, whatever a client sets ---------------------------
+-- A row left by an older build with an id that names no process (only an administrator, or a
+-- client of that build, could write one) must not stop the other desktops' writes.
+insert into kelba.kelba_session (name, c_value, sessao) values ('x', 'ILEGIVEL', 'x:veneno'), ('y', 'ILEGIVEL', '99999999999:1');
+select kelba.set_role('KELBA_USER', ' com espaços ');
+do $$
+declare
+    v_id text;
+    v_encerrada text;
+    v_pid_encerrada int;
+    v record;
+begin
+    -- Ids a client may try to give its rows: none is taken.
+    for v in select * from (values ('x:veneno'), ('1:2'), (''), ('12:34:56'), ('99999999999:1')) as c(levada) loop
+        perform set_config('kelba.sessao', v.levada, false);
+        perform pg_temp.confere(format('a desktop''s write after it set the id %L', v.levada),
+            pg_temp.erro('insert into kelba.kelba_session (name, c_value) values (''*BDE*LANGUAGE'', ''1'')'), null);
+        select sessao into v_id from kelba.kelba_session;
+        perform pg_temp.confere(format('id of a row written after %L was set', v.levada),
+            (split_part(v_id, ':', 1) = pg_backend_pid()::text and v_id ~ '^[0-9]+:[0-9]+$')::text, 'true');
+        delete from kelba.kelba_session;
+    end loop;
+    -- A reader of the same desktop (another connection of the same login) carries the desktop's id
+    -- and sees its rows; an id it names of an ended session shows nothing.
+    perform pg_temp.abre_sessao('desktop');
+    perform pg_temp.valor_em('desktop', 'select kelba.set_role(''KELBA_USER'', '' com espaços '')');
+    perform public.dblink_exec('desktop', 'insert into kelba.kelba_session (name, c_value) values (''*BDE*LANGUAGE'', ''3'')');
+    v_id := pg_temp.valor_em('desktop', 'select current_setting(''kelba.sessao'')');
+    perform pg_temp.abre_sessao('leitor');
+    perform pg_temp.valor_em('leitor', 'select kelba.set_role(''KELBA_USER'', '' com espaços '')');
+    perform pg_temp.confere('rows a reader sees with the desktop''s id',
+        pg_temp.valor_em('leitor', format('select set_config(''kelba.sessao'', %L, false) || '' '' || '
+                                          '(select string_agg(c_value, '','') from kelba.kelba_session)', v_id)),
+        v_id || ' 3');
+
+    perform pg_temp.abre_sessao('encerrada');
+    v_encerrada := pg_temp.valor_em('encerrada', 'select kelba.kelba_session_id()');
+    v_pid_encerrada := split_part(v_encerrada, ':', 1)::int;
+    perform public.dblink_disconnect('encerrada');
+    for i in 1 .. 100 loop
+        perform pg_stat_clear_snapshot();
+        exit when not exists (select 1 from pg_stat_activity where pid = v_pid_encerrada);
+        perform pg_sleep(0.05);
+    end loop;
+    perform pg_temp.confere('rows a reader sees with an ended session''s id',
+        pg_temp.valor_em('leitor', format('select set_config(''kelba.sessao'', %L, false) || '' '' || '
+                                          '(select count(*) from kelba.kelba_session)', v_encerrada)),
+        v_encerrada || ' 0');
+    perform public.dblink_disconnect('leitor');
+    perform public.dblink_disconnect('desktop');
+end
+$$;
+reset role;
+select pg_temp.confere('rows whose id names no process stay, the others'' writes go on',
+                       (select string_agg(c_value, ',' order by c_value) from kelba.kelba_session), '3,ILEGIVEL,ILEGIVEL');
+delete from kelba.kelba_session;
+
 -- --- ppl_cest_divergente ---------------------------------------------------------------------------
 -- CEST 1 for exactly 2203.00.00 (stored with dots); CEST 2 for every NCM starting 2202; CEST 3 for
 -- every NCM starting 22 (a shorter prefix); CEST 4 for exactly 3917.10.00.

@@ -34,7 +34,7 @@ QHash<QString, QString> addressParts(const QByteArray& address)
 }
 
 // The address as it may be shown: without its password.
-QString shownAddress(const QHash<QString, QString>& parts)
+QString shownParts(const QHash<QString, QString>& parts)
 {
     QString shown = QStringLiteral("postgresql://");
     if (parts.contains(QStringLiteral("user"))) shown += parts.value(QStringLiteral("user")) + QLatin1Char('@');
@@ -51,13 +51,19 @@ bool succeeded(const pg_result* r)
 
 }  // namespace
 
+QString shownAddress(const QString& address)
+{
+    const QHash<QString, QString> parts = addressParts(address.toUtf8());
+    return parts.isEmpty() ? QString() : shownParts(parts);
+}
+
 void ResultFree::operator()(pg_result* r) const { PQclear(r); }
 
 std::unique_ptr<Connection> Connection::open(const QString& address)
 {
     const QByteArray uri = address.toUtf8();
     const QHash<QString, QString> parts = addressParts(uri);
-    const QString shown = shownAddress(parts);
+    const QString shown = shownParts(parts);
     PGconn* conn = PQconnectdb(uri.constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();

@@ -48,6 +48,11 @@ struct OpenedCursor {
     Result firstRows;
 };
 
+// `address` as messages may show it, postgresql://USER@HOST:PORT/NAME: without its password, wherever
+// it was written (user information, ?password=, a password= keyword). Empty when libpq would not read
+// it as an address.
+QString shownAddress(const QString& address);
+
 class Connection final : public db::Connection {
 public:
     // `address` is a postgresql:// URI as libpq reads it; an `options` parameter may set
