@@ -1,6 +1,5 @@
 #include "fiscal/DetalheControles.h"
 
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
 #include "host/Traducao.h"
 #include "ui/controls/TDBRadioGroup.h"
 #include "ui/forms/Dialogs.h"
@@ -181,7 +180,7 @@ bool SoNumeroEPonto(QChar key)
 }
 
 void SituacaoIpi(db::TDataSource* source, ui::TDBEdit* edit, ui::TDBRadioGroup* tipo, const QString& campoTipo,
-                 std::initializer_list<QWidget*> aliquota)
+                 std::initializer_list<QWidget*> aliquota, int& tributadoAliquotaZero)
 {
     const QString codigo = source->DataSet()->FieldByName(QStringLiteral("CODIGO_SITUACAO_IPI")).AsString();
     if (codigo.isEmpty()) ui::Abort();
@@ -204,18 +203,18 @@ void SituacaoIpi(db::TDataSource* source, ui::TDBEdit* edit, ui::TDBRadioGroup* 
     const db::TField& tipoDaSituacao = situacao.FieldByName(QStringLiteral("codigo_tipo_tributacao"));
     // A situation that fixes the taxation type locks the group.
     tipo->setEnabled(tipoDaSituacao.IsNull());
-    TributadoAliquotaZero = situacao.FieldByName(QStringLiteral("tributado_aliquota_zero")).AsInteger();
+    tributadoAliquotaZero = situacao.FieldByName(QStringLiteral("tributado_aliquota_zero")).AsInteger();
     const int tipoTributacao = tipoDaSituacao.AsInteger();
     if (!tipoDaSituacao.IsNull() && tipoTributacao >= 1 && tipoTributacao <= 3) Escreve(source, campoTipo, double(tipoTributacao));
-    RegraAliquotaIpi(source, tipo, aliquota);
+    RegraAliquotaIpi(source, tipo, aliquota, tributadoAliquotaZero);
 }
 
-void RegraAliquotaIpi(db::TDataSource* source, ui::TDBRadioGroup* tipo, std::initializer_list<QWidget*> aliquota)
+void RegraAliquotaIpi(db::TDataSource* source, ui::TDBRadioGroup* tipo, std::initializer_list<QWidget*> aliquota, int tributadoAliquotaZero)
 {
     const int item = tipo->ItemIndex();
-    const bool visivel = item == 0 && TributadoAliquotaZero == 0;
+    const bool visivel = item == 0 && tributadoAliquotaZero == 0;
     for (QWidget* control : aliquota) control->setVisible(visivel);
-    if (item == 1 || item == 2 || TributadoAliquotaZero == 1) Escreve(source, QStringLiteral("ALIQUOTA_IPI"), 0.0);
+    if (item == 1 || item == 2 || tributadoAliquotaZero == 1) Escreve(source, QStringLiteral("ALIQUOTA_IPI"), 0.0);
 }
 
 void GravaNaHora(db::TQuery* dataset, const std::function<void()>& change, const std::function<void()>& onApplied)

@@ -78,14 +78,15 @@ bool SoNumeroEPonto(QChar key);
 // none is open) and committed. On failure the transaction is rolled back, the cached change
 // discarded and the error raised again.
 // The IPI situation in the code edit's field: its description and, when the situation fixes it,
-// the taxation type (`campoTipo`) are written, the type group is locked, and TributadoAliquotaZero
-// is set; then the rate rule runs. An empty code ends the step silently; an unknown one says so,
-// puts the focus back and ends it.
+// the taxation type (`campoTipo`) are written, the type group is locked, and the editor's
+// `tributadoAliquotaZero` takes the situation's zero-rate flag; then the rate rule runs. An empty
+// code ends the step silently; an unknown one says so, puts the focus back and ends it.
 void SituacaoIpi(db::TDataSource* source, ui::TDBEdit* edit, ui::TDBRadioGroup* tipo, const QString& campoTipo,
-                 std::initializer_list<QWidget*> aliquota);
-// The IPI rate (the edit and its labels) is shown only for "Tributado" not taxed at zero rate, and
-// set to 0 for "Isento", "Outros" or a zero-rate situation.
-void RegraAliquotaIpi(db::TDataSource* source, ui::TDBRadioGroup* tipo, std::initializer_list<QWidget*> aliquota);
+                 std::initializer_list<QWidget*> aliquota, int& tributadoAliquotaZero);
+// The IPI rate (the edit and its labels) is shown only for "Tributado" not taxed at zero rate
+// (`tributadoAliquotaZero` 0, the editor's own flag), and set to 0 for "Isento", "Outros" or a
+// zero-rate situation.
+void RegraAliquotaIpi(db::TDataSource* source, ui::TDBRadioGroup* tipo, std::initializer_list<QWidget*> aliquota, int tributadoAliquotaZero);
 void GravaNaHora(db::TQuery* dataset, const std::function<void()>& change, const std::function<void()>& onApplied);
 
 }  // namespace Detalhe

@@ -5,6 +5,7 @@
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "host/Permissoes.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -224,6 +225,8 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::descreveClassificacao(QLineEdit* e
 
 void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_GravaClick(QObject*)
 {
+    // The generation inserts rows: checked here, whatever enabled the button.
+    ExigeDireito(TDireito::Incluir);
     const struct {
         QLineEdit* edit;
         QString message;

@@ -8,6 +8,7 @@
 #include "fiscal/CommitPorLinha.h"
 #include "fiscal/RodapeMarcacao.h"
 #include "fiscal/SincronizacaoNCM.h"
+#include "host/Permissoes.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
 #include "resources/Glyphs.h"
@@ -270,6 +271,9 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QObje
 void TF_Classificacao_Fiscal_Atualiza_NCM::FormShow(QObject*)
 {
     ativado_ = false;
+    const TPermissoes permissoes = PermissoesDoUsuario();
+    NO_Insert = permissoes.NO_Insert;
+    NO_Update = permissoes.NO_Update;
     pgnAtualizaNCM->setCurrentWidget(tbsNCMDivergente);
 }
 
@@ -318,7 +322,9 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::CarregaListas()
 void TF_Classificacao_Fiscal_Atualiza_NCM::pgnAtualizaNCMChange(QObject*)
 {
     db::TQuery& q = listaDaAba();
-    btnAtualizar->setEnabled(q.Active() && !q.IsEmpty());
+    // Divergences are inclusions and updates; expired rows are moved, an update.
+    const bool permitido = &q == Q_NCM_Expirado ? !NO_Update : !NO_Insert || !NO_Update;
+    btnAtualizar->setEnabled(q.Active() && !q.IsEmpty() && permitido);
 }
 
 db::TQuery& TF_Classificacao_Fiscal_Atualiza_NCM::listaDaAba()
@@ -409,8 +415,10 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::Q_NCM_ExpiradoBeforePost(db::TQuery& 
     const double id = DataSet.FieldByName(kIdSugerido).AsFloat();
     if (id <= 0) return;
     db::TQuery vigencia(nullptr, QStringLiteral("Q_Vigencia_Sugerida"));
+    // Expired as this screen lists expired classifications: its validity ends today or ended before.
+    // One whose validity ends later is still in force and a valid replacement.
     vigencia.SQL().SetLines({"select 1", "  from kelba_fis.classificacao_fiscal c", " where c.id_classificacao_fiscal = :p_id_classificacao_fiscal",
-                             "   and c.FIM_VIGENCIA is not null"});
+                             "   and c.FIM_VIGENCIA <= TRUNC(SYSDATE)"});
     vigencia.ParamByName(QStringLiteral("p_id_classificacao_fiscal")).SetAsFloat(id);
     vigencia.Open();
     if (vigencia.IsEmpty()) return;
@@ -495,8 +503,28 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, db::T
     fim();
 }
 
+void TF_Classificacao_Fiscal_Atualiza_NCM::exigeDireitosDosMarcados()
+{
+    db::TQuery& q = *Q_NCM_Divergente;
+    if (!q.Active()) return;
+    const int marca = q.FieldByName(kAplicar).Index();
+    const int operacao = q.FieldByName(QStringLiteral("OPERACAO")).Index();
+    bool inclui = false, atualiza = false;
+    for (int linha = 0; linha < q.RecordCount(); ++linha) {
+        if (q.valueAt(linha, marca).toInt() != 1) continue;
+        const QString letra = q.valueAt(linha, operacao).toString().left(1);
+        inclui = inclui || letra == QLatin1String("I");
+        atualiza = atualiza || letra == QLatin1String("A");
+    }
+    const TPermissoes permissoes = PermissoesDoUsuario();
+    if (inclui && !Permite(permissoes, TDireito::Incluir)) RecusaSemDireito(TDireito::Incluir);
+    if (atualiza && !Permite(permissoes, TDireito::Alterar)) RecusaSemDireito(TDireito::Alterar);
+}
+
 void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMDivergente()
 {
+    // Checked here, whatever enabled the button; the marks stay for the user to change.
+    exigeDireitosDosMarcados();
     bool concluido = false;
     aplicaERecarrega([&] {
         db::TQuery& q = *Q_NCM_Divergente;
@@ -554,6 +582,8 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMDivergente()
 
 void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMExpirado()
 {
+    // Moving materials and products to another classification is an update.
+    ExigeDireito(TDireito::Alterar);
     aplicaERecarrega([&] {
         db::TQuery& q = *Q_NCM_Expirado;
         if (!confirma(q, Traduzido(QStringLiteral("Deseja aplicar a correção do NCM dos Materiais, Serviços e Produtos selecionados?"),

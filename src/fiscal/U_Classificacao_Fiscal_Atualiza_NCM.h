@@ -51,6 +51,10 @@ public:
     QFrame* pnlAguarde;
     QLabel* lblAguarde;
     ui::TsiLang* siLang_F_Classificacao_Fiscal_Atualiza_NCM;   // null without a data module
+    // The user's rights on the classifications, read when the screen is shown: an inclusion needs
+    // insert, an update of validity or a move off an expired classification needs update.
+    bool NO_Insert = false;
+    bool NO_Update = false;
 
     // Opens both lists again: marks and suggestions not applied are dropped.
     void CarregaListas();
@@ -79,6 +83,8 @@ private:
     void aplicaERecarrega(const std::function<void()>& aplica);
     // The first steps of both applications: false when the user did not confirm.
     bool confirma(db::TQuery& q, const QString& pergunta);
+    // Refuses, before anything is written, a run whose marked rows need a right the user lacks.
+    void exigeDireitosDosMarcados();
     // Walks the marked rows of `q` with the progress bar, running `passo` on each.
     void percorreMarcados(db::TQuery& q, db::TDataSource& fonte, const std::function<void(db::TQuery&)>& passo);
     void sugere(int row, const QVariant& id);

@@ -7,6 +7,7 @@
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/CommitPorLinha.h"
 #include "fiscal/RodapeMarcacao.h"
+#include "host/Permissoes.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -96,7 +97,11 @@ TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QObject* owner) : TFi
     SpeedButton1->SetGlyph(QIcon(Glyphs::ResourceOf(QStringLiteral("B_Sair"))));
 }
 
-void TF_Classificacao_Fiscal_CEST::FormShow(QObject*) { ativado_ = false; }
+void TF_Classificacao_Fiscal_CEST::FormShow(QObject*)
+{
+    ativado_ = false;
+    NO_Update = PermissoesDoUsuario().NO_Update;
+}
 
 void TF_Classificacao_Fiscal_CEST::FormActivate(QObject*)
 {
@@ -130,7 +135,7 @@ bool TF_Classificacao_Fiscal_CEST::CarregaCESTDivergente()
         throw;
     }
     const bool temLinhas = !Q_CEST_NCM->IsEmpty();
-    btnAtualizar->setEnabled(temLinhas);
+    btnAtualizar->setEnabled(temLinhas && !NO_Update);
     pnlAguarde->setVisible(false);
     return temLinhas;
 }
@@ -220,6 +225,8 @@ void TF_Classificacao_Fiscal_CEST::gravaSugestao(int row, const QString& cest)
 
 void TF_Classificacao_Fiscal_CEST::btnAtualizarClick(QObject*)
 {
+    // The corrections change classifications: checked here, whatever enabled the button.
+    ExigeDireito(TDireito::Alterar);
     if (!btnAtualizar->isEnabled()) return;
     try {
         aplica();

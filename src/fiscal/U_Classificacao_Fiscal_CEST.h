@@ -37,6 +37,8 @@ public:
     QFrame* pnlAguarde;
     QLabel* lblAguarde;
     ui::TsiLang* siLang_F_Classificacao_Fiscal_CEST;   // null without a data module
+    // The user may not change classifications (read when the screen is shown): nothing to apply.
+    bool NO_Update = false;
 
     // Loads the divergent classifications; true when there is at least one.
     bool CarregaCESTDivergente();

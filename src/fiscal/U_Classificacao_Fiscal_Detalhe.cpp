@@ -12,6 +12,7 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
+#include "host/Permissoes.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "resources/Glyphs.h"
@@ -36,8 +37,6 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-int TributadoAliquotaZero = 0;
 
 using namespace Detalhe;
 
@@ -430,6 +429,7 @@ void TF_Classificacao_Fiscal_Detalhe::FormShow(QObject* Sender)
     FirstTabField = DBEdit2;
     pgcImpostos->setCurrentWidget(TSIpi);
     TF_DetailGrid2::FormShow(Sender);
+    aplicaDireitosNosDependentes();
     desabilitaCampos(QStringLiteral("T"));
 
     const double id = fonte_->DataSet()->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat();
@@ -473,10 +473,23 @@ void TF_Classificacao_Fiscal_Detalhe::gravaAntesDeDependente()
     classificacao->Edit();
 }
 
+void TF_Classificacao_Fiscal_Detalhe::aplicaDireitosNosDependentes()
+{
+    // Changing a dependent row opens its editor, which shows it view-only to a user who may not update.
+    for (ui::TSpeedButton* inclui : {B_NovoIPI, b_NovoCliente, BInserirPisCofinsCfop, btnIncluirCfopFisica, btnIncluiVariacaoCliente,
+                                     btnIncluirFundoCombatePobreza})
+        inclui->setEnabled(!NO_Insert);
+    for (ui::TSpeedButton* exclui : {B_ExcluiIPI, B_ExcluiCliente, BExcluirPisCofinsCfop, btnExcluirCfopFisica, btnExcluiVariacaoCliente,
+                                     btnExcluiFundoCombatePobreza})
+        exclui->setEnabled(!NO_Delete);
+}
+
 void TF_Classificacao_Fiscal_Detalhe::excluiVariacaoPorCfop(TF_DetailGrid2* editor, db::TQuery* dataset)
 {
     try {
         editor->ExcluiRegistro(dataset);
+    } catch (const db::EAbort&) {
+        throw;   // a refusal that told the user why
     } catch (const std::exception&) {
         // The delete has been rolled back and the row is back in the grid.
         ui::MessageDlg(Traduzido(QStringLiteral("Problema ao excluir o registro"), QStringLiteral("Problema al borrar el registro"),
@@ -537,12 +550,13 @@ void TF_Classificacao_Fiscal_Detalhe::b_situacaoIpiClick(QObject*)
 
 void TF_Classificacao_Fiscal_Detalhe::dbEdtSituacaoTribExit(QObject*)
 {
-    SituacaoIpi(fonte_, dbEdtSituacaoTrib, cxDBRadioGroup1, QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), {DBNumEdit1, Label6, Label7});
+    SituacaoIpi(fonte_, dbEdtSituacaoTrib, cxDBRadioGroup1, QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), {DBNumEdit1, Label6, Label7},
+                TributadoAliquotaZero);
 }
 
 void TF_Classificacao_Fiscal_Detalhe::cxDBRadioGroup1PropertiesChange(QObject*)
 {
-    RegraAliquotaIpi(fonte_, cxDBRadioGroup1, {DBNumEdit1, Label6, Label7});
+    RegraAliquotaIpi(fonte_, cxDBRadioGroup1, {DBNumEdit1, Label6, Label7}, TributadoAliquotaZero);
 }
 
 void TF_Classificacao_Fiscal_Detalhe::B_NovoIPIClick(QObject*)
@@ -564,6 +578,7 @@ void TF_Classificacao_Fiscal_Detalhe::grdVariacoesDblClick(QObject*) { B_Modific
 
 void TF_Classificacao_Fiscal_Detalhe::b_NovoClienteClick(QObject*)
 {
+    if (NO_Insert) RecusaSemDireito(TDireito::Incluir);
     const QString id = TextoDeNumero(fonte_->DataSet()->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat());
     const QVariant escolhido =
         F_PesquisaGlobal2->Open(QStringLiteral("SELECT /*PRG #7424*/ C.CODIGO_CLIENTE \"Código\", C.RAZAO_SOCIAL \"Razão Social\"\r\n"
@@ -595,6 +610,7 @@ void TF_Classificacao_Fiscal_Detalhe::Q_ClienteSuspensaoAfterInsert(db::TQuery& 
 
 void TF_Classificacao_Fiscal_Detalhe::B_ExcluiClienteClick(QObject*)
 {
+    if (NO_Delete) RecusaSemDireito(TDireito::Excluir);
     if (Q_ClienteSuspensao->IsEmpty()) {
         ui::MessageDlg(Traduzido(QStringLiteral("Não há cliente com suspensão de IPI para excluir."),
                                  QStringLiteral("No hay cliente con suspensión de IPI para borrar."),

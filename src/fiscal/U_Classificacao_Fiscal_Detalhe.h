@@ -37,10 +37,6 @@ class TSpeedButton;
 class TsiLang;
 }  // namespace ui
 
-// The zero-rate flag of the IPI situation looked up last, by this editor or by the IPI-by-CFOP
-// editor: 1 means taxed at zero rate.
-extern int TributadoAliquotaZero;
-
 class TF_Classificacao_Fiscal_Detalhe : public TF_DetailGrid2 {
     Q_OBJECT
 public:
@@ -192,6 +188,9 @@ public:
     TF_ClassificacaoFiscalDetalheCliente* F_ClassificacaoFiscalDetalheCliente;
     TF_ClassificacaoFiscalDetalheFCP* F_ClassificacaoFiscalDetalheFCP;
 
+    // The zero-rate flag of the IPI situation this editor looked up last: 1 means taxed at zero
+    // rate. The IPI-by-CFOP editor keeps its own.
+    int TributadoAliquotaZero = 0;
     // The message the revenue-nature checks show; set by obrigaNaturezaReceitaNTributada.
     QString MensagemErroNaturezaReceita;
     // "O" when the PIS/COFINS output situation requires a revenue nature not taxed, else "N".
@@ -262,6 +261,8 @@ private:
     void criaTraducao();
     // Saves the classification before a dependent row is added or changed, unless view only.
     void gravaAntesDeDependente();
+    // The buttons that add or delete dependent rows follow the user's rights on this screen.
+    void aplicaDireitosNosDependentes();
     // Deletes the current variation by CFOP with its editor; any failure is told as one message.
     void excluiVariacaoPorCfop(TF_DetailGrid2* editor, db::TQuery* dataset);
     void situacaoPisCofins(Lado& lado);

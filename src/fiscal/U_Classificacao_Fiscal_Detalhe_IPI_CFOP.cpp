@@ -188,12 +188,13 @@ void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::dbEdtCFOPExit(QObject*)
 
 void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::dbEdtSituacaoTribExit(QObject*)
 {
-    SituacaoIpi(DS_IPI_CFOP, dbEdtSituacaoTrib, rdTipoTrib, QStringLiteral("TIPO_TRIBUTACAO_IPI"), {dbEdtAliquota, lblAliquota, lblPorcentagem});
+    SituacaoIpi(DS_IPI_CFOP, dbEdtSituacaoTrib, rdTipoTrib, QStringLiteral("TIPO_TRIBUTACAO_IPI"), {dbEdtAliquota, lblAliquota, lblPorcentagem},
+                TributadoAliquotaZero);
 }
 
 void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::cxDBRadioGroup1PropertiesChange(QObject*)
 {
-    RegraAliquotaIpi(DS_IPI_CFOP, rdTipoTrib, {dbEdtAliquota, lblAliquota, lblPorcentagem});
+    RegraAliquotaIpi(DS_IPI_CFOP, rdTipoTrib, {dbEdtAliquota, lblAliquota, lblPorcentagem}, TributadoAliquotaZero);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -51,6 +51,10 @@ public:
 
     ui::TsiLang* siLang_F_Classificacao_Fiscal_Detalhe_IPI_CFOP;
 
+    // The zero-rate flag of the IPI situation this editor looked up last: 1 means taxed at zero
+    // rate. The classification editor keeps its own.
+    int TributadoAliquotaZero = 0;
+
     void FormShow(QObject* Sender);
     void b_CFOPClick(QObject* Sender);
     void b_situacaoIpiClick(QObject* Sender);

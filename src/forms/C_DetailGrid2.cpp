@@ -1,6 +1,8 @@
 #include "forms/C_DetailGrid2.h"
 
 #include "db/TQuery.h"
+#include "host/Permissoes.h"
+#include "host/RotinasBanco.h"
 #include "resources/Glyphs.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TMenuItem.h"
@@ -35,6 +37,8 @@ void TF_DetailGrid2::FormCreate(QObject*)
 void TF_DetailGrid2::NovoRegistro(db::TQuery* MTable)
 {
     LePermissoes();
+    // Checked here too, not only by the caller's disabled button.
+    if (NO_Insert) RecusaSemDireito(TDireito::Incluir);
     RestauraObjetos();
     MainTable = MTable;
     SaveObjectsNow = false;
@@ -62,6 +66,7 @@ void TF_DetailGrid2::ExecutaOnExit()
 
 void TF_DetailGrid2::ExcluiRegistro(db::TQuery* MTable)
 {
+    ExigeDireito(TDireito::Excluir);
     if (ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid2, QStringLiteral("IDS_0"), QStringLiteral("Deseja excluir registro?")),
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
@@ -113,6 +118,8 @@ void TF_DetailGrid2::FormClose(QObject*, ui::TCloseAction& Action)
 
 void TF_DetailGrid2::B_NovoClick(QObject* Sender)
 {
+    // "&Novo" inserts a row after saving this one.
+    if (NO_Insert) RecusaSemDireito(TDireito::Incluir);
     NovoUmaVez([&] {
         Grava();
         Novo();

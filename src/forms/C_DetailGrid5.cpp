@@ -2,6 +2,8 @@
 
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
+#include "host/Permissoes.h"
+#include "host/RotinasBanco.h"
 #include "resources/Glyphs.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TCursorGuard.h"
@@ -41,6 +43,8 @@ void TF_DetailGrid5::NovoRegistro(db::TQuery* MTable)
 {
     MainTable = MTable;
     LePermissoes();
+    // Checked here too, not only by the caller's disabled button.
+    if (NO_Insert) RecusaSemDireito(TDireito::Incluir);
     RestauraObjetos();
     SaveObjectsNow = false;
     EditaNaTela([this] { Novo(); });
@@ -63,6 +67,7 @@ void TF_DetailGrid5::ExecutaOnExit()
 
 void TF_DetailGrid5::ExcluiRegistro(db::TQuery* MTable, bool Pergunta, int Retorno)
 {
+    ExigeDireito(TDireito::Excluir);
     const int answer = Pergunta ? ui::MessageDlg(TextoDoTradutor(siLang_F_DetailGrid5, QStringLiteral("IDS_0"),
                                                            QStringLiteral("Deseja excluir registro?")),
                                                  ui::mtConfirmation, ui::mbYesNo)
@@ -121,6 +126,8 @@ void TF_DetailGrid5::FormClose(QObject*, ui::TCloseAction& Action)
 
 void TF_DetailGrid5::B_NovoClick(QObject* Sender)
 {
+    // "&Novo" inserts a row after saving this one.
+    if (NO_Insert) RecusaSemDireito(TDireito::Incluir);
     NovoUmaVez([&] {
         ExecutaOnExit();
         Grava();

@@ -4,6 +4,7 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "host/RotinasBanco.h"
+#include "host/Permissoes.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/controls/TDBEdit.h"
 #include "ui/controls/TDBNumEdit.h"
@@ -60,13 +61,10 @@ TDetailForm::TDetailForm(QObject* owner, const QString& name, const Toolbar& too
 
 void TDetailForm::LePermissoes()
 {
-    db::TQuery permissions(this, QStringLiteral("Q_Permissoes"));
-    permissions.SQL().Add(QStringLiteral("SELECT NVL(kelba.pkg_kelba.get_NO_INSERT,0) NO_INSERT, NVL(kelba.pkg_kelba.get_NO_UPDATE,0) "
-                                         "NO_UPDATE, NVL(kelba.pkg_kelba.get_NO_DELETE,0) NO_DELETE from DUAL"));
-    permissions.Open();
-    NO_Insert = permissions.FieldByName(QStringLiteral("NO_INSERT")).AsFloat() == 1;
-    NO_Update = permissions.FieldByName(QStringLiteral("NO_UPDATE")).AsFloat() == 1;
-    NO_Delete = permissions.FieldByName(QStringLiteral("NO_DELETE")).AsFloat() == 1;
+    const TPermissoes permissoes = PermissoesDoUsuario();
+    NO_Insert = permissoes.NO_Insert;
+    NO_Update = permissoes.NO_Update;
+    NO_Delete = permissoes.NO_Delete;
 }
 
 void TDetailForm::AlteraRegistro(db::TQuery* MTable)
@@ -156,7 +154,16 @@ void TDetailForm::FormActivate(QObject*)
             item->setEnabled(false);
         }
     }
+    // Nothing typed could be saved: the data-aware controls take no input at all.
+    SomenteLeitura(true);
     SaveObjectsNow = false;
+}
+
+void TDetailForm::SomenteLeitura(bool somenteLeitura)
+{
+    for (QObject* component : Components())
+        if (component->isWidgetType())
+            if (ui::TDBControl* control = ui::TDBControl::Of(static_cast<QWidget*>(component))) control->SetReadOnly(somenteLeitura);
 }
 
 void TDetailForm::RestauraObjetos()
@@ -171,6 +178,7 @@ void TDetailForm::RestauraObjetos()
         else if (auto* button = qobject_cast<QWidget*>(entry.SavedObject)) button->setEnabled(entry.Enabled);
         else if (auto* item = qobject_cast<QAction*>(entry.SavedObject)) item->setEnabled(entry.Enabled);
     }
+    if (SavedObjectsCount > 0) SomenteLeitura(false);
     SavedObjectsCount = 0;
 }
 

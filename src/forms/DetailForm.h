@@ -80,6 +80,8 @@ protected:
     void LePermissoes();
     // Gives back what the last view-only display changed, and forgets it.
     void RestauraObjetos();
+    // Makes every data-aware control of the form read-only, or gives it back the user's input.
+    void SomenteLeitura(bool somenteLeitura);
     // Runs `change` (a post or a delete) and applies MainTable's cached updates inside the
     // connection's transaction, then commits and clears the cache. On failure rolls back, runs
     // `undo` and raises the error again.

@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
+#include "ui/forms/TApplication.h"
 #include "ui/forms/TPopupMenu.h"
 
 namespace {
@@ -223,6 +224,68 @@ TEST_F(FundoCombatePobreza, AViewOnlyUserCannotTouchTheRates)
     });
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal_fcp"), "1");
+}
+
+// The editor's dependent grids obey the user's rights on the screen: a button the user may not use
+// is off, and its step, reached all the same, refuses and says which right is missing.
+TEST_F(FundoCombatePobreza, DependentGridsObeyTheUsersRights)
+{
+    exec("insert into kelba_mat.natureza_operacao values (5101, 'Venda de produção', 'S')");
+    exec("insert into kelba_fis.classificacao_fiscal_cfop (id_classificacao_fiscal_cfop, id_classificacao_fiscal, codigo_natureza_operacao,"
+         " tipo_tributacao_ipi, aliquota_ipi) values (1001, 901, 5101, 2, 0)");
+    exec("insert into kelba_fis.classificacao_fis_sem_ipi (id_classificacao_fis_sem_ipi, codigo_cliente, id_classificacao_fiscal) values (1, 1, 901)");
+    hostdb::setPermission(*conn, "ESTAGIARIO", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Delete, true);
+    hostdb::setPermission(*conn, "CADASTRO", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Insert, true);
+    const QString semExcluir = "Você não tem permissão para excluir registros nesta tela.";
+    const QString semIncluir = "Você não tem permissão para incluir registros nesta tela.";
+    const QString fcps = "select count(*) from kelba_fis.classificacao_fiscal_fcp";
+    const QString ipis = "select count(*) from kelba_fis.classificacao_fiscal_cfop";
+    const QString clientes = "select count(*) from kelba_fis.classificacao_fis_sem_ipi";
+    struct Caso {
+        const char* usuario;
+        const char* acao;
+        std::function<ui::TSpeedButton*()> botao;
+        std::function<void()> passo;   // the step itself, as a button or menu would run it
+        QString linhas;                // rows the step would change
+        bool permitido;
+    };
+    const Caso casos[] = {
+        {"ESTAGIARIO", "FCP delete", [&] { return editor->btnExcluiFundoCombatePobreza; },
+         [&] { sub->ExcluiRegistro(editor->Q_FundoCombatePobreza, false, ui::mrYes); }, fcps, false},
+        {"ESTAGIARIO", "IPI by CFOP delete", [&] { return editor->B_ExcluiIPI; }, [&] { editor->B_ExcluiIPIClick(nullptr); }, ipis, false},
+        {"ESTAGIARIO", "IPI suspension delete", [&] { return editor->B_ExcluiCliente; }, [&] { editor->B_ExcluiClienteClick(nullptr); }, clientes,
+         false},
+        {"ESTAGIARIO", "FCP insert", [&] { return editor->btnIncluirFundoCombatePobreza; }, nullptr, fcps, true},
+        {"CADASTRO", "FCP insert", [&] { return editor->btnIncluirFundoCombatePobreza; },
+         [&] { sub->NovoRegistro(editor->Q_FundoCombatePobreza); }, fcps, false},
+        {"CADASTRO", "IPI by CFOP insert", [&] { return editor->B_NovoIPI; }, [&] { editor->B_NovoIPIClick(nullptr); }, ipis, false},
+        {"CADASTRO", "IPI suspension insert", [&] { return editor->b_NovoCliente; }, [&] { editor->b_NovoClienteClick(nullptr); }, clientes, false},
+        {"CADASTRO", "FCP delete", [&] { return editor->btnExcluiFundoCombatePobreza; }, nullptr, fcps, true},
+        {"MARIA", "FCP delete", [&] { return editor->btnExcluiFundoCombatePobreza; },
+         [&] { sub->ExcluiRegistro(editor->Q_FundoCombatePobreza, false, ui::mrYes); }, fcps, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.usuario) + " " + c.acao);
+        exec(QString("BEGIN kelba.pkg_kelba.set_usuario('%1'); END;").arg(c.usuario));
+        const QString antes = scalar(c.linhas);
+        const size_t mensagens = dialogs.shown().size();
+        bool habilitado = !c.permitido;
+        naAbaFcp([&] {
+            habilitado = c.botao()->isEnabled();
+            if (c.passo) ui::Dispatch(c.passo);
+            settle();
+        });
+        EXPECT_EQ(habilitado, c.permitido);
+        if (!c.passo) continue;
+        if (c.permitido) {
+            EXPECT_NE(scalar(c.linhas), antes);
+        } else {
+            EXPECT_EQ(scalar(c.linhas), antes);
+            EXPECT_EQ(newDialogs(mensagens), QStringList({QString(c.acao).endsWith("delete") ? semExcluir : semIncluir}));
+            EXPECT_EQ(dialogs.shown().back().type, ui::mtWarning);
+        }
+    }
+    EXPECT_EQ(errors, QStringList());
 }
 
 }  // namespace

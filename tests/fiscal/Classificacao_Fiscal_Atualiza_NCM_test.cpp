@@ -257,8 +257,8 @@ TEST_F(AtualizacaoNCM, ApplyingWithNothingMarkedOrAnsweringNoChangesNothing)
     EXPECT_EQ(row("select inicio_vigencia from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"), "01/01/2020");
 }
 
-// Replacements picked in the search or typed; one with an end of validity is refused and the row
-// keeps what it had; a marked row without a replacement is left alone; a product row moves both
+// Replacements picked in the search or typed; an expired one is refused and the row keeps what it
+// had; a marked row without a replacement is left alone; a product row moves both
 // the product and its material.
 TEST_F(AtualizacaoNCM, ExpiredRowsMoveToTheirReplacementClassification)
 {
@@ -272,7 +272,7 @@ TEST_F(AtualizacaoNCM, ExpiredRowsMoveToTheirReplacementClassification)
             click(F_PesquisaGlobal5->B_OK);
         }});
         digitaSugerida(tela, 0, "903");
-        digitaSugerida(tela, 0, "905");     // ends in 2035: refused, 903 stays
+        digitaSugerida(tela, 0, "904");     // expired in 2020: refused, 903 stays
         digitaSugerida(tela, 1, "99999");   // no such classification: none
         sugeridos = linhas(tela.grdNCMExpirado, {0, 5, 7});
         click(tela.b_SelecionarTodosEtqOV);
@@ -292,6 +292,53 @@ TEST_F(AtualizacaoNCM, ExpiredRowsMoveToTheirReplacementClassification)
                                "correção para prosseguir."));
     EXPECT_TRUE(shown.contains("Deseja aplicar a correção do NCM dos Materiais, Serviços e Produtos selecionados?"));
     EXPECT_EQ(modoReplicacao(), 0);
+    EXPECT_EQ(errors, QStringList());
+}
+
+// The replacement picked in the lookup of a cell is the row the user picks, however he picks it: a
+// click on the row then OK, a double click, or a click then Enter.
+TEST_F(AtualizacaoNCM, TheLookupOfACellTakesTheRowPicked)
+{
+    struct Caso {
+        const char* como;
+        std::function<void(ui::TDBGrid*, int)> escolhe;
+    };
+    const auto clicaLinha = [](ui::TDBGrid* grid, int linha) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(linha, 1)).center());
+        settle();
+    };
+    const Caso casos[] = {
+        {"click and OK", [&](ui::TDBGrid* grid, int linha) {
+             clicaLinha(grid, linha);
+             QTest::mouseClick(F_PesquisaGlobal5->B_OK, Qt::LeftButton);
+         }},
+        {"double click", [](ui::TDBGrid* grid, int linha) {
+             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(linha, 1)).center());
+         }},
+        {"click and Enter", [&](ui::TDBGrid* grid, int linha) {
+             clicaLinha(grid, linha);
+             QTest::keyClick(grid, Qt::Key_Return);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        QString escolhido;
+        QStringList sugeridos;
+        naTela([&](Tela& tela) {
+            expirados(tela);
+            inModal(F_PesquisaGlobal5, [&] { clicaReticencias(tela, 1); }, {[&] {
+                ui::TDBGrid* grid = F_PesquisaGlobal5->DBGrid1;
+                // The last row offered that is in force beyond today.
+                int linha = grid->model()->rowCount() - 1;
+                while (linha > 0 && grid->model()->index(linha, 0).data().toString() == "905") --linha;
+                escolhido = grid->model()->index(linha, 0).data().toString();
+                c.escolhe(grid, linha);
+            }});
+            sugeridos = linhas(tela.grdNCMExpirado, {5});
+        });
+        EXPECT_NE(escolhido, "");
+        EXPECT_EQ(sugeridos, QStringList({"", escolhido, ""}));
+    }
     EXPECT_EQ(errors, QStringList());
 }
 
@@ -422,6 +469,68 @@ TEST_F(AtualizacaoNCM, EveryWayOfLeavingAsksWhileRowsRemain)
         EXPECT_TRUE(ficouAberta);
         EXPECT_EQ(newDialogs(before), QStringList({kSemEndereco, kAindaRestam, kAindaRestam}));
         EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+    }
+    EXPECT_EQ(errors, QStringList());
+}
+
+// Including an NCM inserts a classification, updating its validity or moving materials off an
+// expired one changes classifications: each needs its right. Without it the apply button of the tab
+// is off (on the divergence tab, off only without both rights), and the apply step, reached all the
+// same, refuses before writing and says which right is missing.
+TEST_F(AtualizacaoNCM, EachApplicationNeedsItsRight)
+{
+    for (hostdb::Action a : {hostdb::Action::Insert, hostdb::Action::Update, hostdb::Action::Delete})
+        hostdb::setPermission(*conn, "CONSULTA", "F_CLASSIFICACAO_FISCAL", a, true);
+    hostdb::setPermission(*conn, "ALTERACAO", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Insert, true);
+    const QString semIncluir = "Você não tem permissão para incluir registros nesta tela.";
+    const QString semAlterar = "Você não tem permissão para alterar registros nesta tela.";
+    const QString incluidas = "select count(*) from kelba_fis.classificacao_fiscal where descricao = 'Asininos'";
+    const QString inicio901 = "select inicio_vigencia from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901";
+    const QString materialM2 = "select id_classificacao_fiscal from kelba_mat.material where codigo_material = 'M2'";
+    struct Caso {
+        const char* usuario;
+        const char* acao;
+        bool expirados;   // the tab
+        int linha;        // the row marked
+        QString efeito;   // what applying changes
+        bool habilitado;
+        QString recusa;   // empty: applied
+    };
+    const Caso casos[] = {
+        {"CONSULTA", "include", false, 1, incluidas, false, semIncluir},
+        {"CONSULTA", "update", false, 0, inicio901, false, semAlterar},
+        {"CONSULTA", "move", true, 0, materialM2, false, semAlterar},
+        {"ALTERACAO", "include", false, 1, incluidas, true, semIncluir},
+        {"ALTERACAO", "update", false, 0, inicio901, true, QString()},
+        {"ALTERACAO", "move", true, 0, materialM2, true, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.usuario) + " " + c.acao);
+        exec(QString("BEGIN kelba.pkg_kelba.set_usuario('%1'); END;").arg(c.usuario));
+        const QString antes = scalar(c.efeito);
+        const size_t mensagens = dialogs.shown().size();
+        bool habilitado = !c.habilitado;
+        naTela([&](Tela& tela) {
+            if (c.expirados) {
+                expirados(tela);
+                digitaSugerida(tela, c.linha, "903");
+            }
+            habilitado = tela.btnAtualizar->isEnabled();
+            clicaMarca(c.expirados ? tela.grdNCMExpirado : tela.grdNCMDivergente, c.linha, c.expirados ? 8 : 7);
+            if (c.recusa.isEmpty()) dialogs.Answer(ui::mrYes);
+            ui::Dispatch([&] { tela.btnAtualizarClick(tela.btnAtualizar); });
+            settle();
+        });
+        EXPECT_EQ(habilitado, c.habilitado);
+        const QStringList mostradas = newDialogs(mensagens);
+        if (c.recusa.isEmpty()) {
+            EXPECT_NE(scalar(c.efeito), antes);
+            EXPECT_TRUE(mostradas.contains("Processo de atualização concluído com sucesso!")) << mostradas.join('|').toStdString();
+        } else {
+            EXPECT_EQ(scalar(c.efeito), antes);
+            EXPECT_TRUE(mostradas.contains(c.recusa)) << mostradas.join('|').toStdString();
+            EXPECT_FALSE(mostradas.join('|').contains("Deseja aplicar")) << mostradas.join('|').toStdString();
+        }
     }
     EXPECT_EQ(errors, QStringList());
 }

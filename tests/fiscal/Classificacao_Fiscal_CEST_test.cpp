@@ -54,6 +54,12 @@ protected:
         QTest::mouseClick(tela.grdCEST->viewport(), Qt::LeftButton, {}, tela.grdCEST->visualRect(celula(tela, row, 6)).center());
         settle();
     }
+    // A click on a row of a grid, as the user's mouse makes it.
+    static void clicaLinha(ui::TDBGrid* grid, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        settle();
+    }
     static void clicaReticencias(TF_Classificacao_Fiscal_CEST& tela, int row)
     {
         const QRect botao = ColunasEditaveis::ColunaReticencias::Botao(tela.grdCEST->visualRect(celula(tela, row, 5)));
@@ -255,6 +261,80 @@ TEST_F(CorrecaoCEST, AFailingRowKeepsTheRowsBeforeItAndLeavesTheReplicationMode)
     EXPECT_TRUE(errors[0].contains("falha simulada na 904")) << errors[0].toStdString();
     EXPECT_EQ(modoReplicacao(), 0);
     EXPECT_FALSE(database.InTransaction());
+}
+
+// The CEST picked in the lookup of a cell is the row the user picks, however he picks it: a click
+// on the row then OK, a double click, or a click then Enter.
+TEST_F(CorrecaoCEST, TheLookupOfACellTakesTheRowPicked)
+{
+    exec("insert into kelba_fis.cest values (4, '0100300', 'Cavalos de corrida', null)");
+    exec("insert into kelba_fis.cest_ncm_permitido values (4, '0101.29.00', 0)");
+    struct Caso {
+        const char* como;
+        std::function<void(ui::TDBGrid*)> escolhe;
+    };
+    const Caso casos[] = {
+        {"click and OK", [](ui::TDBGrid* grid) {
+             clicaLinha(grid, 1);
+             QTest::mouseClick(F_PesquisaGlobal5->B_OK, Qt::LeftButton);
+         }},
+        {"double click", [](ui::TDBGrid* grid) {
+             const QPoint at = grid->visualRect(grid->model()->index(1, 1)).center();
+             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"click and Enter", [](ui::TDBGrid* grid) {
+             clicaLinha(grid, 1);
+             QTest::keyClick(grid, Qt::Key_Return);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        QString escolhido, sugerido;
+        naTela([&](TF_Classificacao_Fiscal_CEST& tela) {
+            inModal(F_PesquisaGlobal5, [&] { clicaReticencias(tela, 0); }, {[&] {
+                ui::TDBGrid* grid = F_PesquisaGlobal5->DBGrid1;
+                ASSERT_EQ(grid->model()->rowCount(), 2);
+                escolhido = grid->model()->index(1, 0).data().toString();
+                c.escolhe(grid);
+            }});
+            sugerido = coluna(tela, 5).value(0);
+        });
+        EXPECT_FALSE(escolhido.isEmpty());
+        EXPECT_EQ(sugerido, escolhido);
+    }
+    EXPECT_EQ(errors, QStringList());
+}
+
+// The corrections change classifications: only a user who may update applies them. Without the
+// right the button is off, and the apply step, reached all the same, refuses and says why.
+TEST_F(CorrecaoCEST, OnlyAUserWhoMayUpdateAppliesTheCorrections)
+{
+    for (hostdb::Action a : {hostdb::Action::Insert, hostdb::Action::Update, hostdb::Action::Delete})
+        hostdb::setPermission(*conn, "CONSULTA", "F_CLASSIFICACAO_FISCAL", a, true);
+    hostdb::setPermission(*conn, "ESTAGIARIO", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Delete, true);
+    struct Caso {
+        const char* usuario;
+        bool permitido;
+    };
+    for (const Caso& c : {Caso{"CONSULTA", false}, Caso{"ESTAGIARIO", true}}) {
+        SCOPED_TRACE(c.usuario);
+        exec(QString("BEGIN kelba.pkg_kelba.set_usuario('%1'); END;").arg(c.usuario));
+        const size_t antes = dialogs.shown().size();
+        bool habilitado = !c.permitido;
+        naTela([&](TF_Classificacao_Fiscal_CEST& tela) {
+            habilitado = tela.btnAtualizar->isEnabled();
+            clicaMarca(tela, 0);
+            if (c.permitido) dialogs.Answer(ui::mrYes);
+            ui::Dispatch([&] { tela.btnAtualizarClick(tela.btnAtualizar); });
+            settle();
+        });
+        EXPECT_EQ(habilitado, c.permitido);
+        EXPECT_EQ(cest(903), c.permitido ? "0100200" : "0900900");
+        if (!c.permitido) {
+            EXPECT_EQ(newDialogs(antes), QStringList({"Você não tem permissão para alterar registros nesta tela."}));
+        }
+    }
+    EXPECT_EQ(errors, QStringList());
 }
 
 // The screen in each language: title, buttons, hints and column titles. With ERP_SCREENSHOTS set

@@ -2,6 +2,10 @@
 // fields, leaving them, searching, saving and answering its questions; then the database.
 #include "EditorFixture.h"
 
+#include "ui/controls/TDBCheckBox.h"
+
+#include <QRadioButton>
+
 namespace {
 
 TEST_F(Editor, ANewClassificationTypedAndSavedIsInTheDatabase)
@@ -177,6 +181,54 @@ TEST_F(Editor, AUserWhoMayNotUpdateOnlyViews)
     EXPECT_EQ(scalar("select descricao from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"), "Cavalos reprodutores");
 }
 
+// Viewing only, the editor takes no input at all: every data-aware control is read-only, so typing,
+// clicking a choice or ticking a box changes neither the screen nor the record. The next new
+// classification takes input again.
+TEST_F(Editor, AViewOnlyEditorTakesNoInput)
+{
+    hostdb::setPermission(*conn, "MARIA", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Update, true);
+    show();
+    locate(901);
+    QStringList editaveis;
+    inEditor([&] { lista->B_Altera->click(); }, {[&] {
+        settle();
+        for (QObject* c : editor->Components()) {
+            ui::TDBControl* control = c->isWidgetType() ? ui::TDBControl::Of(static_cast<QWidget*>(c)) : nullptr;
+            if (control && !qobject_cast<ui::TDBText*>(c) && !control->ReadOnly()) editaveis << c->objectName();
+        }
+        type(editor->DBEdit2, "999");
+        type(editor->DBMemo1, "Nao deve aparecer");
+        type(editor->DBNumEdit1, "7");
+        QTest::keyClick(editor->DBNumEdit1, Qt::Key_Minus);
+        QTest::mouseClick(editor->cxDBRadioGroup1->findChildren<QRadioButton*>().at(1), Qt::LeftButton);   // "Isento"
+        leaveTo(editor->DBEdit3);
+        editor->pgcImpostos->setCurrentWidget(editor->TbS_DIFAL);
+        settle();
+        QTest::mouseClick(editor->CkB_PossuiExcecaoDIFAL, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(editor->DBEdit2->text(), "100");
+        EXPECT_EQ(editor->DBMemo1->toPlainText(), "Cavalos reprodutores");
+        EXPECT_EQ(editor->cxDBRadioGroup1->ItemIndex(), 0);
+        EXPECT_FALSE(editor->CkB_PossuiExcecaoDIFAL->isChecked());
+        EXPECT_EQ(field("CODIGO_CLASSIFICACAO").toString(), "100");
+        EXPECT_EQ(field("ALIQUOTA_IPI").toDouble(), 5);
+        EXPECT_EQ(field("CODIGO_TIPO_TRIBUTACAO").toInt(), 1);
+        EXPECT_EQ(field("POSSUI_EXCECAO_REGRA_DIFAL").toInt(), 0);
+        click(editor->B_Sair);
+    }});
+    EXPECT_EQ(editaveis, QStringList());
+    EXPECT_EQ(dialogs.texts(), QStringList());
+
+    hostdb::setPermission(*conn, "MARIA", "F_CLASSIFICACAO_FISCAL", hostdb::Action::Update, false);
+    QString digitado;
+    inEditor([&] { lista->B_Novo->click(); }, {[&] {
+        type(editor->DBEdit2, "777");
+        leaveTo(editor->DBEdit3);
+        digitado = field("CODIGO_CLASSIFICACAO").toString();
+    }});
+    EXPECT_EQ(digitado, "777");
+}
+
 TEST_F(Editor, DeletingAsksFirstAndARefusedDeleteKeepsTheRow)
 {
     show();
@@ -321,7 +373,7 @@ TEST_F(Editor, TheIpiSituationFixesTheTypeAndHidesAZeroRate)
         leaveTo(editor->DBEdit2);
         EXPECT_EQ(editor->cxDBRadioGroup1->ItemIndex(), 0);
         EXPECT_FALSE(editor->DBNumEdit1->isVisible());
-        EXPECT_EQ(TributadoAliquotaZero, 1);
+        EXPECT_EQ(editor->TributadoAliquotaZero, 1);
 
         type(editor->dbEdtSituacaoTrib, "99");
         leaveTo(editor->DBEdit2);

@@ -188,9 +188,48 @@ TEST_F(Variacoes, TheIpiSituationAndTypeRuleTheRate)
             EXPECT_EQ(ipi->rdTipoTrib->ItemIndex(), 0);
             EXPECT_FALSE(ipi->rdTipoTrib->isEnabled());
             EXPECT_FALSE(ipi->dbEdtAliquota->isVisible());
-            EXPECT_EQ(TributadoAliquotaZero, 1);
+            EXPECT_EQ(ipi->TributadoAliquotaZero, 1);
         }});
     }});
+}
+
+// Each editor's rate rule follows the IPI situation that editor looked up: a taxed situation looked
+// up in the CFOP editor does not show the classification's rate, which its own situation taxes at
+// zero, and the classification's zero-rate situation does not hide the CFOP editor's rate.
+TEST_F(Variacoes, EachEditorsRateRuleFollowsItsOwnIpiSituation)
+{
+    exec("insert into kelba_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, codigo_tipo_tributacao, tributado_aliquota_zero)"
+         " values ('54', 'Alíquota zero, tipo livre', null, 1)");
+    exec("update kelba_fis.classificacao_fiscal set codigo_situacao_ipi = '54', aliquota_ipi = 0 where id_classificacao_fiscal = 901");
+    const auto escolhe = [](ui::TDBRadioGroup* group, int item) {
+        group->findChildren<QRadioButton*>().at(item)->click();
+        settle();
+    };
+    bool taxaNaVariacao = false, taxaNaVariacaoDepois = false, taxaNaClassificacao = true;
+    inClassification({[&] {
+        EXPECT_FALSE(editor->DBNumEdit1->isVisible());
+        inModal(ipi, [&] { click(editor->B_NovoIPI); }, {[&] {
+            escolhe(ipi->rdTipoTrib, 0);   // "Tributado"
+            taxaNaVariacao = ipi->dbEdtAliquota->isVisible();
+            inModal(F_PesquisaGlobal2, [&] { click(ipi->b_situacaoIpi); }, {[&] {
+                F_PesquisaGlobal2->Query->Locate({"Código"}, {"50"});
+                click(F_PesquisaGlobal2->B_OK);
+            }});
+            taxaNaVariacaoDepois = ipi->dbEdtAliquota->isVisible();
+            dialogs.Answer(ui::mrNo);
+            click(ipi->B_Sair);
+        }});
+        backTo(editor);
+        escolhe(editor->cxDBRadioGroup1, 1);   // "Isento"
+        escolhe(editor->cxDBRadioGroup1, 0);   // "Tributado" again
+        taxaNaClassificacao = editor->DBNumEdit1->isVisible();
+    }});
+    EXPECT_TRUE(taxaNaVariacao);
+    EXPECT_TRUE(taxaNaVariacaoDepois);
+    EXPECT_FALSE(taxaNaClassificacao);
+    EXPECT_EQ(editor->TributadoAliquotaZero, 1);
+    EXPECT_EQ(ipi->TributadoAliquotaZero, 0);
+    EXPECT_EQ(errors, QStringList());
 }
 
 TEST_F(Variacoes, ASecondIpiVariationOfTheSameCfopIsRefused)

@@ -218,4 +218,16 @@ TEST_F(PesquisaGlobal2, TextsFollowTheLanguageWhileTheOperatorKeepsItsMeaning)
     EXPECT_EQ(chosen.toDouble(), 10);
 }
 
+// The row the user picks comes back, however he picks it; the same dialog picks again each time.
+TEST_F(PesquisaGlobal2, ThePickedRowComesBackHoweverItIsPicked)
+{
+    for (Pick pick : kPicks) {
+        for (int row : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << pickName(pick) << " row " << row);
+            whileOpen(dialog, [&] { pickRow(dialog.DBGrid1, dialog.B_OK, row, pick); });
+            EXPECT_EQ(open().toDouble(), (row + 1) * 10);
+        }
+    }
+}
+
 }  // namespace

@@ -323,4 +323,14 @@ TEST_F(PesquisaGlobal5Report, BothDialogsSpeakEachLanguage)
     }
 }
 
+// In single selection the row the user picks comes back, however he picks it.
+TEST_F(PesquisaGlobal5Report, InSingleSelectionThePickedRowComesBackHoweverItIsPicked)
+{
+    for (Pick pick : kPicks) {
+        SCOPED_TRACE(pickName(pick));
+        whileOpen(dialog, [&] { pickRow(dialog.cxGrid1DBTableView1, dialog.B_OK, 2, pick); });
+        EXPECT_EQ(open("SELECT CODIGO, DESCRICAO FROM KELBA_FIS.PRODUTO ORDER BY CODIGO", false), QStringList{"3"});
+    }
+}
+
 }  // namespace

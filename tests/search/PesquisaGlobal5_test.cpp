@@ -112,4 +112,16 @@ TEST_F(PesquisaGlobal5, TheSearchButtonFollowsTheTextAndEnterOutsideTheEditAccep
     EXPECT_EQ(searched, "10,20");
 }
 
+// The row the user picks comes back, however he picks it; the same dialog picks again each time.
+TEST_F(PesquisaGlobal5, ThePickedRowComesBackHoweverItIsPicked)
+{
+    for (Pick pick : kPicks) {
+        for (int row : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << pickName(pick) << " row " << row);
+            whileOpen(dialog, [&] { pickRow(dialog.DBGrid1, dialog.B_OK, row, pick); });
+            EXPECT_EQ(open().toDouble(), (row + 1) * 10);
+        }
+    }
+}
+
 }  // namespace

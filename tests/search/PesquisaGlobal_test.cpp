@@ -3,6 +3,7 @@
 #include "SearchTest.h"
 
 #include "search/C_PesquisaGlobal.h"
+#include "ui/forms/TSpeedButton.h"
 #include "ui/forms/ScriptedDialogs.h"
 
 #include <QLineEdit>
@@ -106,6 +107,19 @@ TEST_F(PesquisaGlobal, AnOrderingTheDatabaseRefusesPutsTheStatementBack)
     EXPECT_TRUE(errors.isEmpty());   // the dialog said it itself
     EXPECT_EQ(after, before);
     EXPECT_EQ(rows, "10,20,30,40");
+}
+
+// The row the user picks comes back whole, however he picks it.
+TEST_F(PesquisaGlobal, ThePickedRowComesBackHoweverItIsPicked)
+{
+    for (Pick pick : kPicks) {
+        for (int row : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << pickName(pick) << " row " << row);
+            whileOpen(dialog, [&] { pickRow(dialog.DBGrid1, dialog.B_OK, row, pick); });
+            EXPECT_EQ(dialog.Open().toString(), row == 2 ? "Compra para comercialização" : "Devolução de venda");
+            EXPECT_EQ(dialog.GetResults(1).toDouble(), (row + 1) * 10);
+        }
+    }
 }
 
 }  // namespace

@@ -53,6 +53,29 @@ struct SearchTest : PluginTest {
         ADD_FAILURE() << "no column " << field.toStdString();
     }
 
+    // The three ways a user picks a row: a click on it then OK, a double click, a click then Enter.
+    enum class Pick { ClickAndOk, DoubleClick, ClickAndEnter };
+    static constexpr Pick kPicks[] = {Pick::ClickAndOk, Pick::DoubleClick, Pick::ClickAndEnter};
+    static const char* pickName(Pick pick)
+    {
+        return pick == Pick::ClickAndOk ? "click and OK" : pick == Pick::DoubleClick ? "double click" : "click and Enter";
+    }
+    // Picks the row with real mouse clicks (on a column the user sees) and keys.
+    static void pickRow(ui::TDBGrid* grid, QWidget* ok, int row, Pick pick)
+    {
+        int column = 0;
+        while (column < grid->model()->columnCount() && grid->isColumnHidden(column)) ++column;
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        if (pick == Pick::DoubleClick) {
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        if (pick == Pick::ClickAndOk) QTest::mouseClick(ok, Qt::LeftButton);
+        else QTest::keyClick(grid, Qt::Key_Return);
+    }
+
     static void doubleClickRow(ui::TDBGrid* grid, int row)
     {
         const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();

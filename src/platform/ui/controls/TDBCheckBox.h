@@ -16,6 +16,9 @@ public:
     QString ValueUnchecked = QStringLiteral("0");
 
     TNotifyEvent OnClick;
+
+protected:
+    void ApplyReadOnly() override { IgnoreUser(this); }
 };
 
 }  // namespace ui

@@ -46,6 +46,10 @@ void TDBDateEdit::SetDate(const QDate& value)
 
 void TDBDateEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (isReadOnly()) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         SetDate({});
         return;
@@ -62,7 +66,8 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* event)
 void TDBDateEdit::focusOutEvent(QFocusEvent* event)
 {
     QDateEdit::focusOutEvent(event);
-    link_.FocusLost(event, OnExit);
+    // A read-only control has nothing new for its exit handler to check.
+    link_.FocusLost(event, ReadOnly() ? TNotifyEvent() : OnExit);
 }
 
 }  // namespace ui

@@ -19,6 +19,7 @@ public:
     TNotifyEvent OnExit;
 
 protected:
+    void ApplyReadOnly() override { setReadOnly(ReadOnly()); }
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

@@ -55,7 +55,8 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    link_.FocusLost(event, OnExit);
+    // A read-only control has nothing new for its exit handler to check.
+    link_.FocusLost(event, ReadOnly() ? TNotifyEvent() : OnExit);
     if (!link_.IsModified() && !hasFocus()) load();
 }
 

@@ -20,6 +20,7 @@ public:
     TKeyPressEvent OnKeyPress;
 
 protected:
+    void ApplyReadOnly() override { setReadOnly(ReadOnly()); }
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

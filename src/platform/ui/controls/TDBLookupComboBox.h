@@ -15,6 +15,9 @@ public:
     // The list is read again whenever the list dataset opens or its records change.
     void SetListSource(db::TDataSource* source, const QString& keyField, const QString& listField);
 
+protected:
+    void ApplyReadOnly() override { IgnoreUser(this); }
+
 private:
     void loadList();
     void selectFieldValue();

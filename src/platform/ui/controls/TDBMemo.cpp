@@ -34,7 +34,8 @@ void TDBMemo::keyPressEvent(QKeyEvent* event)
 void TDBMemo::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    link_.FocusLost(event, OnExit);
+    // A read-only control has nothing new for its exit handler to check.
+    link_.FocusLost(event, ReadOnly() ? TNotifyEvent() : OnExit);
 }
 
 }  // namespace ui

@@ -63,6 +63,11 @@ void TDBNumEdit::changed()
 
 void TDBNumEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Read-only: moving and selecting only.
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         link_.Reset();
         selectAll();
@@ -106,7 +111,8 @@ void TDBNumEdit::focusInEvent(QFocusEvent* event)
 void TDBNumEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    link_.FocusLost(event, OnExit);
+    // A read-only control has nothing new for its exit handler to check.
+    link_.FocusLost(event, ReadOnly() ? TNotifyEvent() : OnExit);
     if (!link_.IsModified() && !hasFocus()) load();
 }
 

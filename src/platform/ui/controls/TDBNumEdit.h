@@ -26,6 +26,7 @@ public:
     TNotifyEvent OnExit;
 
 protected:
+    void ApplyReadOnly() override { setReadOnly(ReadOnly()); }
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -36,7 +36,14 @@ void TDBRadioGroup::SetItems(const QStringList& captions, const QStringList& val
         buttons_->addButton(b, i);
         grid->addWidget(b, i % std::max(perColumn, 1), i / std::max(perColumn, 1));
     }
+    ApplyReadOnly();
     load();
+}
+
+void TDBRadioGroup::ApplyReadOnly()
+{
+    // The buttons, not the group: a screen may enable or disable the group meanwhile.
+    for (QAbstractButton* b : buttons_->buttons()) IgnoreUser(b);
 }
 
 int TDBRadioGroup::ItemIndex() const

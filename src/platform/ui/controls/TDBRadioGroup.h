@@ -23,6 +23,9 @@ public:
 
     TNotifyEvent OnChange;
 
+protected:
+    void ApplyReadOnly() override;
+
 private:
     void load();
     QString valueOf(int index) const;
