@@ -19,12 +19,19 @@ struct PdfInfo {
     double width = 0, height = 0;
 };
 
+// The text a tool printed; ligatures the fonts draw ("ﬁ" in "fim") read as their letters.
 inline QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
     tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    static const struct {
+        char16_t ligature;
+        const char* letters;
+    } ligatures[] = {{u'\uFB00', "ff"}, {u'\uFB01', "fi"}, {u'\uFB02', "fl"}, {u'\uFB03', "ffi"}, {u'\uFB04', "ffl"}};
+    for (const auto& l : ligatures) text.replace(QChar(l.ligature), QLatin1String(l.letters));
+    return text;
 }
 
 // One text per page, laid out as printed.
