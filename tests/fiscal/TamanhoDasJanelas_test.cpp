@@ -10,6 +10,7 @@
 #include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/U_Classificacao_Fiscal_CEST.h"
 #include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/controls/ElidedLabel.h"
@@ -181,6 +182,10 @@ TEST_F(TamanhoDasJanelas, TheEditorAndItsSubEditorsKeepTheirSizeWithTheLongestTe
                 settle();
                 inModal(s.janela, [&] { click(s.botao); }, {[&] { confere(s.janela, s.desenho, "variacao"); }});
             }
+            // The revenue natures' search lists the longest one.
+            mostra(editor->B_NatuReceNT, editor);
+            settle();
+            inModal(F_PesquisaGlobal2, [&] { click(editor->B_NatuReceNT); }, {[&] { confere(F_PesquisaGlobal2, QSize(560, 380), "pesquisa"); }});
             confere(editor, QSize(855, 615), "depois");
         }});
         EXPECT_EQ(errors, QStringList());
@@ -212,6 +217,25 @@ TEST_F(TamanhoDasJanelas, TheFcpGenerationKeepsItsSizeWhileTyping)
             click(geracao->B_Sair);
         }});
         EXPECT_EQ(errors, QStringList());
+    }
+}
+
+TEST_F(TamanhoDasJanelas, TheCestCorrectionKeepsItsSize)
+{
+    exec(QStringLiteral("insert into kelba_fis.cest values (4, '0100300', '%1', null)").arg(QString::fromUtf8(kNaturezaLonga).left(200)));
+    exec("insert into kelba_fis.cest_ncm_permitido values (4, '0101.21.00', 0)");
+    exec("update kelba_fis.classificacao_fiscal set codigo_cest = '0900900' where id_classificacao_fiscal = 2");
+    for (const auto& l : kIdiomas) {
+        idioma = QString::fromLatin1(l.nome);
+        module.siLangDispatcher_Main->SetActiveLanguage(l.numero);
+        DataModule_Library = &module;
+        TF_Classificacao_Fiscal_CEST tela(nullptr);
+        DataModule_Library = nullptr;
+        tela.Show();
+        settle();
+        EXPECT_GT(tela.grdCEST->model()->rowCount(), 0);
+        confere(&tela, QSize(900, 520), "divergentes");
+        tela.hide();
     }
 }
 
