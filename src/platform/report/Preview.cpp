@@ -81,7 +81,9 @@ void Preview(Report& report, QWidget* parent)
     // state: left to its contents' size the preview opens as a strip at a zoom nobody can read.
     const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     dialog.setGeometry(screen->availableGeometry());
-    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    // Through the preview's own command, so that its tool bar shows the zoom in use.
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->text() == QLatin1String("Fit width")) action->trigger();
     if (auto* tools = dialog.findChild<QToolBar*>()) {
         QAction* save = tools->addAction(Translated("Salvar como PDF", "Guardar como PDF", "Save as PDF"));
         save->setObjectName(QStringLiteral("SalvarPDF"));

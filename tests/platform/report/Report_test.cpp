@@ -303,6 +303,7 @@ TEST_F(ReportTest, TheProgressWindowsCancelButtonStopsThePrinting)
 }
 
 // The preview comes up over the whole screen with the page as wide as the window, readable at once.
+// With ERP_SCREENSHOTS set to a folder, it is saved there as a picture.
 TEST_F(ReportTest, ThePreviewOpensOverTheScreenAtThePagesWidth)
 {
     fill(3);
@@ -321,6 +322,8 @@ TEST_F(ReportTest, ThePreviewOpensOverTheScreenAtThePagesWidth)
             mode = view->zoomMode();
             pageWidth = view->zoomFactor() * report.PageLayout().fullRectPixels(view->logicalDpiX()).width();
             viewWidth = view->width();
+            if (const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS"); !folder.isEmpty())
+                dialog->grab().save(folder + QStringLiteral("/VisualizacaoRelatorio.png"));
             poll.stop();
             dialog->close();
         }
