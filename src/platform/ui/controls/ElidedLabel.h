@@ -1,8 +1,10 @@
 #pragma once
-// A one-line label (unless it wraps) whose text, when wider than the label, ends with an ellipsis after a whole
-// letter and shows in full as its tooltip. It never asks for more width than an ellipsis, so a long
+// A label whose text, when it does not fit, ends with an ellipsis after a whole letter and shows in
+// full as its tooltip: on its one line, or, when it wraps, on the last line its height holds (a word
+// wider than the label breaks anywhere). It never asks for more width than an ellipsis, so a long
 // text cannot widen its window.
 #include <QLabel>
+#include <QStringList>
 
 namespace ui {
 
@@ -21,7 +23,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int textWidth() const;
+    QRect textArea() const;
+    // The lines drawn: the text, or as much of it as fits with the ellipsis at its end.
+    QStringList shownLines(bool* elided) const;
     void updateToolTip();
 
     QString ownToolTip_;    // a tooltip given from outside, shown while the text fits
