@@ -203,6 +203,15 @@ TEST_F(TamanhoDasJanelas, TheFcpGenerationKeepsItsSizeWhileTyping)
         show();
         inModal(geracao, [&] { lista->B_FundoCombatePobreza->click(); }, {[&] {
             confere(geracao, QSize(525, 347), "vazia");
+            const auto lugares = [&] {
+                QStringList onde;
+                for (QWidget* w : std::initializer_list<QWidget*>{geracao->dbeClassificacaoIni, geracao->B_ClassificacaoIni, geracao->lb_ClassificacaoIni,
+                                                                 geracao->dbeClassificacaoFim, geracao->dbdtUF, geracao->lb_NomeEstado,
+                                                                 geracao->dbeAliquotaFCP, geracao->dbeAliquotaICMS})
+                    onde << QStringLiteral("%1 %2,%3 %4x%5").arg(w->objectName()).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+                return onde;
+            };
+            const QStringList antes = lugares();
             type(geracao->dbeClassificacaoIni, "2");
             leaveTo(geracao->dbeClassificacaoFim);
             type(geracao->dbeClassificacaoFim, "200");
@@ -214,6 +223,7 @@ TEST_F(TamanhoDasJanelas, TheFcpGenerationKeepsItsSizeWhileTyping)
             EXPECT_TRUE(geracao->lb_ClassificacaoIni->text().startsWith(QString::fromUtf8(kNaturezaLonga).left(20).toUpper()));
             EXPECT_EQ(geracao->lb_NomeEstado->text(), "Rio Grande do Norte");
             confere(geracao, QSize(525, 347), "digitada");
+            EXPECT_EQ(lugares(), antes);   // nothing moved under the pointer
             click(geracao->B_Sair);
         }});
         EXPECT_EQ(errors, QStringList());
