@@ -16,7 +16,6 @@
 #include "ui/controls/ElidedLabel.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
-#include <QAbstractSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionFrame>
 
@@ -230,6 +229,7 @@ TEST_F(TamanhoDasJanelas, TheFcpGenerationKeepsItsSizeWhileTyping)
     }
 }
 
+// The CEST correction listing a classification whose permitted CEST has a long description.
 TEST_F(TamanhoDasJanelas, TheCestCorrectionKeepsItsSize)
 {
     exec(QStringLiteral("insert into kelba_fis.cest values (4, '0100300', '%1', null)").arg(QString::fromUtf8(kNaturezaLonga).left(200)));
