@@ -8,6 +8,7 @@
 #include "db/TDataSource.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/controls/TDBEdit.h"
 #include "ui/controls/TDBNumEdit.h"
 #include "ui/controls/TDBText.h"
@@ -35,7 +36,7 @@ QWidget* Pagina(QTabWidget* pages, const QString& name, const QString& caption)
 
 QLabel* Rotulo(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new ui::ElidedLabel(parent, caption);
     label->setObjectName(name);
     return label;
 }
@@ -58,6 +59,7 @@ ui::TDBText* TextoDoCampo(QWidget* parent, const QString& name, db::TDataSource*
 
 void Destaca(QWidget* text)
 {
+    text->setSizePolicy(QSizePolicy::Ignored, text->sizePolicy().verticalPolicy());
     QFont font = text->font();
     font.setBold(true);
     text->setFont(font);
@@ -115,7 +117,11 @@ QBoxLayout* Linha(std::initializer_list<QWidget*> widgets, bool stretch)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     for (QWidget* widget : widgets) row->addWidget(widget);
-    if (stretch) row->addStretch(1);
+    if (!stretch) return row;
+    // A description at the end takes the free space itself, or a spacer would leave it none.
+    QWidget* last = *(widgets.end() - 1);
+    if (last->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) row->setStretchFactor(last, 1);
+    else row->addStretch(1);
     return row;
 }
 

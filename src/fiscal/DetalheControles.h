@@ -36,10 +36,11 @@ namespace Detalhe {
 
 // --- building the screen ------------------------------------------------------------------------
 QWidget* Pagina(QTabWidget* pages, const QString& name, const QString& caption);
+// A caption: one line that elides (full text as tooltip) rather than widen the window.
 QLabel* Rotulo(QWidget* parent, const QString& name, const QString& caption);
 ui::TDBEdit* Edicao(QWidget* parent, const QString& name, db::TDataSource* source, const QString& field);
 ui::TDBText* TextoDoCampo(QWidget* parent, const QString& name, db::TDataSource* source, const QString& field);
-// A description beside a code: bold navy.
+// A description beside a code: bold navy, as wide as its place in the row whatever its text.
 void Destaca(QWidget* text);
 ui::TDBNumEdit* Numero(QWidget* parent, const QString& name, db::TDataSource* source, const QString& field, int decimals);
 ui::TDBGrid* Grade(QWidget* parent, const QString& name, db::TDataSource* source, const std::vector<ui::TColumn>& columns);
@@ -49,7 +50,8 @@ ui::TSpeedButton* BotaoPesquisa(QWidget* parent, const QString& name);
 ui::TSpeedButton* BotaoLateral(QWidget* parent, const QString& name, const QString& hint);
 // Lays out a group: the grid, and its buttons in a column on the right.
 void ComBotoes(QGroupBox* group, ui::TDBGrid* grid, std::initializer_list<ui::TSpeedButton*> buttons);
-// Widgets side by side; with `stretch` the row ends in free space.
+// Widgets side by side; with `stretch` the row ends in free space, which a description at its end
+// takes.
 QBoxLayout* Linha(std::initializer_list<QWidget*> widgets, bool stretch = false);
 // A menu of "&Adiciona" (Ins), "&Modifica" (Alt+Enter) and "&Exclui" (Ctrl+Del) acting on three buttons.
 ui::TPopupMenu* MenuDeBotoes(ui::TForm* form, const QString& name, std::initializer_list<ui::TSpeedButton*> buttons,

@@ -7,14 +7,6 @@
 
 namespace {
 
-// The letters a to z alone become capitals; accented letters stay as they are.
-QString upperAsciiOnly(QString text)
-{
-    for (QChar& c : text)
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
-    return text;
-}
-
 // Trims blanks and control characters at both ends.
 QString trimControls(const QString& text)
 {
@@ -133,7 +125,8 @@ QString NomeDaEmpresa(double Empresa)
     q.ParamByName(QStringLiteral("empresa")).SetAsFloat(Empresa);
     q.Open();
     if (q.IsEmpty()) return {};
-    return upperAsciiOnly(q.FieldByName(QStringLiteral("NOME")).AsString());
+    // Unicode case mapping, whatever the machine's locale: accented letters become capitals too.
+    return q.FieldByName(QStringLiteral("NOME")).AsString().toUpper();
 }
 
 std::unique_ptr<QImage> LogotipoEmpresa()

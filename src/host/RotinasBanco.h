@@ -19,7 +19,7 @@ QDateTime DataHoraServidor();
 double ProximaSequencia(const QString& Sequencia);
 // The session's current company.
 QVariant EmpresaAtual();
-// The company's name with a to z in upper case; "<Todas>" for a code of zero or less.
+// The company's name in upper case, accented letters included; "<Todas>" for a code of zero or less.
 QString NomeDaEmpresa(double Empresa);
 // The current company's logo, or none; never fails.
 std::unique_ptr<QImage> LogotipoEmpresa();

@@ -191,6 +191,19 @@ TEST_F(Contabilizacao, APrintingThatFailsIsReportedAndTheWorkTableIsStillEmptied
     EXPECT_EQ(scalar("select count(*) from kelba_fis.inconsistencia_contabilizacao"), "0");
 }
 
+// The company's name prints in capitals, accented letters too, whatever the machine's locale.
+TEST_F(Contabilizacao, TheReportPrintsTheCompanyNameInCapitalsWithItsAccents)
+{
+    exec("update kelba_fis.empresa set razao_social = 'Kelba Demonstração Indústria e Comércio Ltda' where codigo_empresa = 1");
+    exec("insert into kelba_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+         " values (1, sysdate, 8, 'CF', '100', 'Conta de IPI ausente')");
+    TF_ProcessarContabilizacaoInconsistencia form(nullptr);
+    const QString pdf = dir.filePath("empresa.pdf");
+    ASSERT_EQ(form.Relatorio->ExportToPdf(pdf), 1);
+    const QString printed = pdfPages(pdf).join("");
+    EXPECT_TRUE(printed.contains(QRegularExpression("KELBA\\s+DEMONSTRAÇÃO\\s+INDÚSTRIA\\s+E\\s+COMÉRCIO\\s+LTDA"))) << printed.toStdString();
+}
+
 // The screen and its report in each language. With ERP_SCREENSHOTS set to a folder, the screen is
 // saved there as a picture and the report as a PDF in each language.
 TEST_F(Contabilizacao, TheScreenAndItsReportSpeakEachLanguage)

@@ -146,6 +146,47 @@ TEST_F(Listagem, WideColumnsTurnThePageAndMoveTheFooterAndColumnsTooWideAreLeftO
     }
 }
 
+// A listing's title and rows with descenders, cedillas and commas print whole: every word inside its
+// band (the title above the column titles, each row above the next), and a value wider than its
+// column ends at a whole letter with an ellipsis, inside the column. With ERP_SCREENSHOTS set to a
+// folder, the listing is saved there as a PDF.
+TEST_F(Listagem, TitleAndRowsPrintWholeInsideTheirBands)
+{
+    seed("UPDATE \"kelba_fis.teste\" SET C1 = 'Açúcar, pêssego', C2 = 'Listagem gjpqy,ç'");
+    query.Close();
+    query.Open();
+    grid.SetColumns({{"C1", "Descrição", 50}, {"C2", "Situação", 150}});
+    TF_Listagem listagem(nullptr);
+    listagem.CriaRelatorio(&grid);
+    listagem.QRLabel1->Caption = "Listagem de Classificações";
+    print(listagem);
+    const auto words = pdfWords(pdf);
+
+    const double top = 10 / 25.4 * 72;
+    const PdfWord* title = findWord(words, "Listagem");
+    const PdfWord* columns = findWord(words, "Descrição");
+    ASSERT_TRUE(title && columns);
+    EXPECT_GE(title->yMin, top);
+    EXPECT_LE(title->yMax, columns->yMin);
+    std::vector<const PdfWord*> rows;
+    for (const PdfWord& w : words)
+        if (w.text == "gjpqy,ç") rows.push_back(&w);
+    ASSERT_EQ(rows.size(), 3u) << pdfPages(pdf).join("").toStdString();
+    EXPECT_GE(rows[0]->yMin, columns->yMax);
+    for (size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_LE(rows[i]->yMax, rows[i + 1]->yMin) << "row " << i + 1;
+
+    const int right = listagem.DetailBand1->Printables().front()->Width;   // of the description's column
+    QStringList first;   // the first row's description
+    for (const PdfWord& w : words) {
+        if (std::abs(w.yMin - rows[0]->yMin) > 0.5 || w.xMin > designToPoints(right)) continue;
+        first << w.text;
+        EXPECT_LE(w.xMax, designToPoints(right) + 0.5) << w.text.toStdString();
+    }
+    EXPECT_TRUE(first.join(' ').endsWith(QChar(0x2026))) << first.join(' ').toStdString();
+    if (const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS"); !folder.isEmpty())
+        QFile::copy(pdf, folder + QStringLiteral("/F_Listagem.pdf"));
+}
+
 TEST_F(Listagem, AlignmentsOfTitlesAndValuesForEachKindOfGrid)
 {
     seed("ALTER TABLE \"kelba_fis.teste\" ADD COLUMN NOTA CLOB");

@@ -37,7 +37,7 @@ TEST_F(Rotinas, CompanyNameAndCurrentCompany)
     const struct {
         double code;
         const char* name;
-    } cases[] = {{0, "<Todas>"}, {-1, "<Todas>"}, {8, ""}, {7, "INDúSTRIA DE PEçAS LTDA"}};
+    } cases[] = {{0, "<Todas>"}, {-1, "<Todas>"}, {8, ""}, {7, "INDÚSTRIA DE PEÇAS LTDA"}};
     for (const auto& c : cases) EXPECT_EQ(NomeDaEmpresa(c.code), QString::fromUtf8(c.name)) << c.code;
 
     TDataModule_Library module(nullptr);

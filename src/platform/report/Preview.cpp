@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 
 namespace report {
@@ -75,7 +77,13 @@ void Preview(Report& report, QWidget* parent)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&](QPrinter* target) { printWithProgress(report, *target, &dialog); });
 
-    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitInView);
+    // The whole screen at the page's width, also where the window manager ignores the maximised
+    // state: left to its contents' size the preview opens as a strip at a zoom nobody can read.
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    dialog.setGeometry(screen->availableGeometry());
+    // Through the preview's own command, so that its tool bar shows the zoom in use.
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->text() == QLatin1String("Fit width")) action->trigger();
     if (auto* tools = dialog.findChild<QToolBar*>()) {
         QAction* save = tools->addAction(Translated("Salvar como PDF", "Guardar como PDF", "Save as PDF"));
         save->setObjectName(QStringLiteral("SalvarPDF"));

@@ -1,5 +1,5 @@
 #pragma once
-// The report on the screen: a maximised preview zoomed to fit the page, from which the user prints
+// The report on the screen: a maximised preview zoomed to the page's width, from which the user prints
 // or saves the report as a PDF file.
 class QWidget;
 

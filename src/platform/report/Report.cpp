@@ -42,22 +42,24 @@ public:
         firstPageHeader_ = report.FirstPageHeader;
         lastPageFooter_ = report.LastPageFooter;
         pageHeight_ = toDesignPixels(report.PageLayout().paintRect(QPageLayout::Millimeter).height());
-        footerTop_ = pageHeight_ - (footer_ ? footer_->Height : 0);
+        footerHeight_ = footer_ ? footer_->HeightFor(painter_, context_) : 0;
+        footerTop_ = pageHeight_ - footerHeight_;
     }
 
+    // Every band takes the height its texts need, so that none prints cut at the band's edge.
     void startPage()
     {
         if (context_.page > 0) device_.newPage();
         ++context_.page;
         y_ = 0;
-        if (header_ && (context_.page > 1 || firstPageHeader_)) put(*header_, header_->Height);
-        if (columns_) put(*columns_, columns_->Height);
+        if (header_ && (context_.page > 1 || firstPageHeader_)) put(*header_, header_->HeightFor(painter_, context_));
+        if (columns_) put(*columns_, columns_->HeightFor(painter_, context_));
         bodyTop_ = y_;
     }
 
     void endPage(bool last)
     {
-        if (footer_ && (!last || lastPageFooter_)) footer_->Print(painter_, context_, footerTop_, footer_->Height);
+        if (footer_ && (!last || lastPageFooter_)) footer_->Print(painter_, context_, footerTop_, footerHeight_);
     }
 
     // A band that does not fit above the footer goes to a new page, unless the page holds no
@@ -88,6 +90,7 @@ private:
     bool firstPageHeader_;
     bool lastPageFooter_;
     qreal pageHeight_;
+    qreal footerHeight_;
     qreal footerTop_;
     qreal bodyTop_ = 0;
     qreal y_ = 0;

@@ -2,13 +2,19 @@
 
 #include "db/TQuery.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace report {
 
 namespace {
 constexpr qreal kUnbounded = 1e6;
-}
+
+// Measured on the device printed on: its metrics decide where the letters land.
+QFontMetricsF metrics(const QFont& font, QPainter& painter) { return QFontMetricsF(font, painter.device()); }
+}  // namespace
 
 int TextPrintable::flags() const
 {
@@ -25,17 +31,23 @@ qreal TextPrintable::ContentWidth(QPainter& painter, const PrintContext& context
 
 qreal TextPrintable::HeightFor(QPainter& painter, const PrintContext& context) const
 {
-    if (!WordWrap) return Height;
+    // A line needs the font's whole height, descenders included, whatever height it was given.
+    const QFontMetricsF font = metrics(Font, painter);
+    const qreal line = std::ceil(font.ascent() + font.descent());
+    if (!WordWrap) return std::max<qreal>(Height, line);
     painter.setFont(Font);
     const qreal needed = painter.boundingRect(QRectF(0, 0, Width, kUnbounded), flags(), Text(context)).height();
-    return std::max<qreal>(Height, needed);
+    return std::max<qreal>(Height, std::ceil(needed));
 }
 
 void TextPrintable::Paint(QPainter& painter, const QRectF& rect, const PrintContext& context) const
 {
     painter.setFont(Font);
     painter.setPen(Qt::black);
-    painter.drawText(rect, flags(), Text(context));
+    QString text = Text(context);
+    // A line wider than its item ends at a whole letter with an ellipsis instead of a cut one.
+    if (!WordWrap) text = metrics(Font, painter).elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, flags(), text);
 }
 
 void DataText::Prepare() { field_ = DataSet && DataSet->Active() ? DataSet->FindField(DataField) : nullptr; }

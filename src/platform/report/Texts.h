@@ -15,6 +15,8 @@ class TextPrintable : public Printable {
 public:
     using Printable::Printable;
     // The text breaks into lines within the width and the item grows downwards to hold them.
+    // Without it the text keeps to one line: at least as high as the font (ascent and descent),
+    // ending with an ellipsis after a whole letter when it is wider than the item.
     bool WordWrap = false;
 
     virtual QString Text(const PrintContext& context) const = 0;

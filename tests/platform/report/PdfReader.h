@@ -19,12 +19,19 @@ struct PdfInfo {
     double width = 0, height = 0;
 };
 
+// The text a tool printed; ligatures the fonts draw ("ﬁ" in "fim") read as their letters.
 inline QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
     tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    static const struct {
+        char16_t ligature;
+        const char* letters;
+    } ligatures[] = {{u'\uFB00', "ff"}, {u'\uFB01', "fi"}, {u'\uFB02', "fl"}, {u'\uFB03', "ffi"}, {u'\uFB04', "ffl"}};
+    for (const auto& l : ligatures) text.replace(QChar(l.ligature), QLatin1String(l.letters));
+    return text;
 }
 
 // One text per page, laid out as printed.
@@ -48,8 +55,7 @@ inline std::vector<PdfWord> pdfWords(const QString& path)
             ++page;
             continue;
         }
-        // The font may join letters into one glyph (fi, fl); the words are compared as typed.
-        QString text = m.captured(5).normalized(QString::NormalizationForm_KC);
+        QString text = m.captured(5);
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
         words.push_back({page, text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
     }

@@ -5,6 +5,7 @@
 
 #include "db/TDataSource.h"
 
+#include "report/Preview.h"
 #include "report/Progress.h"
 #include "report/Report.h"
 #include "report/Shape.h"
@@ -13,7 +14,11 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProgressDialog>
+#include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -156,10 +161,51 @@ TEST_F(ReportTest, AWrappedTextGrowsItsDetailAndPushesTheNextRowDown)
     const PdfWord* first = findWord(words, "palavra");
     const PdfWord* end = findWord(words, "fim");
     const PdfWord* second = findWord(words, "item2");
-    ASSERT_TRUE(first && end && second);
+    ASSERT_TRUE(first && end && second) << pdfPages(pdf).join("").toStdString();
     EXPECT_GT(end->yMin, first->yMax);             // the text broke into lines
     EXPECT_LT(end->xMax, designToPoints(540) + 1);   // within its width
     EXPECT_GT(second->yMin, end->yMax);            // the next row starts below its last line
+}
+
+// Texts given less height than their font (a title in a low header, rows in low details) or less
+// width than their text: every band takes the font's whole height, so no letter loses its bottom and
+// no text box leaves its band, and a line too long ends at a whole letter with an ellipsis.
+TEST_F(ReportTest, TextsGetTheirFontsWholeHeightAndEndAtAWholeLetter)
+{
+    fill(3);
+    db.connection->execNative("UPDATE itens SET NOME = 'Jogging ação, pêssego grande demais' WHERE ID = 2");
+    header->Height = 12;
+    auto* title = header->Add<report::Label>("Titulo");
+    title->Caption = "Listagem";
+    title->Left = 200;
+    title->Height = 12;
+    title->Font.setPixelSize(19);
+    detail->Height = 9;
+    for (report::DataText* item : {id, name}) item->Height = 9;
+    name->Width = 90;
+    print();
+    const auto words = pdfWords(pdf);
+
+    const PdfWord* listagem = findWord(words, "Listagem");
+    const PdfWord* codigo = findWord(words, "Codigo");
+    ASSERT_TRUE(listagem && codigo);
+    EXPECT_LE(listagem->yMax, codigo->yMin + 0.1);   // the header band holds its title whole
+
+    std::vector<const PdfWord*> rows;
+    for (const char* key : {"1", "2", "3"}) rows.push_back(findWord(words, key));
+    ASSERT_TRUE(rows[0] && rows[1] && rows[2]);
+    for (size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_LE(rows[i]->yMax, rows[i + 1]->yMin + 0.1) << "row " << i + 1;
+
+    QStringList printed;
+    for (const PdfWord& w : words) {
+        if (std::abs(w.yMin - rows[1]->yMin) > 0.5 || w.xMin < designToPoints(100) - 1) continue;
+        printed << w.text;
+        EXPECT_LE(w.xMax, designToPoints(190) + 0.5) << w.text.toStdString();
+    }
+    const QString line = printed.join(' ');
+    ASSERT_TRUE(line.endsWith(QChar(0x2026))) << line.toStdString();
+    EXPECT_TRUE(QString("Jogging ação, pêssego grande demais").startsWith(line.chopped(1))) << line.toStdString();
+    EXPECT_GE(line.size(), 8) << line.toStdString();
 }
 
 TEST_F(ReportTest, PagesAreA4InTheChosenOrientation)
@@ -254,6 +300,39 @@ TEST_F(ReportTest, TheProgressWindowsCancelButtonStopsThePrinting)
     EXPECT_FALSE(report.OnRecord);   // the window went with its printing
     const QString all = pdfPages(pdf).join("\n");
     EXPECT_EQ(all.count(QRegularExpression("\\bitem\\d+\\b")), 200);   // stopped at its first look
+}
+
+// The preview comes up over the whole screen with the page as wide as the window, readable at once.
+// With ERP_SCREENSHOTS set to a folder, it is saved there as a picture.
+TEST_F(ReportTest, ThePreviewOpensOverTheScreenAtThePagesWidth)
+{
+    fill(3);
+    QSize size;
+    QPrintPreviewWidget::ZoomMode mode = QPrintPreviewWidget::CustomZoom;
+    double pageWidth = 0;
+    int viewWidth = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            QCoreApplication::processEvents();
+            size = dialog->frameGeometry().size();
+            auto* view = dialog->findChild<QPrintPreviewWidget*>();
+            mode = view->zoomMode();
+            pageWidth = view->zoomFactor() * report.PageLayout().fullRectPixels(view->logicalDpiX()).width();
+            viewWidth = view->width();
+            if (const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS"); !folder.isEmpty())
+                dialog->grab().save(folder + QStringLiteral("/VisualizacaoRelatorio.png"));
+            poll.stop();
+            dialog->close();
+        }
+    });
+    poll.start(10);
+    report::Preview(report);
+    EXPECT_EQ(size, QGuiApplication::primaryScreen()->availableGeometry().size());
+    EXPECT_EQ(mode, QPrintPreviewWidget::FitToWidth);
+    EXPECT_GT(pageWidth, viewWidth * 0.8);
 }
 
 }  // namespace
