@@ -105,4 +105,6 @@ void ListStatusLine::showTexts()
     }
     MarcaFiltro->setText(Traduzido(QStringLiteral("Filtro ativo"), QStringLiteral("Filtro activo"), QStringLiteral("Filter on")));
     MarcaFiltro->setVisible(filtered_);
+    // Placed at once: a picture taken before the next event loop shows the whole text.
+    layout()->activate();
 }
