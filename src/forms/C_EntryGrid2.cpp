@@ -1,5 +1,9 @@
 #include "C_EntryGrid2.h"
 
+#include "forms/IncrementalSearch.h"
+#include "forms/ListOrdering.h"
+#include "forms/ListSettings.h"
+#include "forms/ListStatusLine.h"
 #include "forms/StatementBuilder.h"
 #include "forms/U_Listagem.h"
 
@@ -9,6 +13,7 @@
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
+#include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TCursorGuard.h"
 #include "ui/grid/TDBGrid.h"
@@ -21,6 +26,7 @@
 #include "report/Preview.h"
 #include "search/C_FiltroGlobal.h"
 
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -97,6 +103,7 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
     Filtro1->OnClick = [this](QObject*) { B_Filtro->Click(); };
     Imprime1->OnClick = [this](QObject*) { B_Print->Click(); };
     Sair1->OnClick = [this](QObject*) { B_Sair->Click(); };
+    Permisses1->OnClick = [this](QObject* sender) { Permisses1Click(sender); };
     SetPopupMenu(PopupMenu1);
 
     OnShow = [this](QObject* sender) { FormShow(sender); };
@@ -107,7 +114,13 @@ TF_EntryGrid2::TF_EntryGrid2(QObject* owner, const QString& name) : ui::TForm(ow
     ui::TsiLangDispatcher* dispatcher = DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr;
     siLang_F_EntryGrid2 = new ui::TsiLang(this, QStringLiteral("siLang_F_EntryGrid2"), dispatcher, {},
                                           {{"IDS_Altera", {"&Altera", "&Modifica", "&Change"}},
-                                           {"IDS_Visualiza", {"&Visualiza", "&Visualiza", "&View"}}});
+                                           {"IDS_Visualiza", {"&Visualiza", "&Visualiza", "&View"}},
+                                           {"IDS_Permissoes",
+                                            {"Permissões de %1 nesta tela:\n\nIncluir: %2\nAlterar: %3\nExcluir: %4",
+                                             "Permisos de %1 en esta pantalla:\n\nIncluir: %2\nModificar: %3\nBorrar: %4",
+                                             "Permissions of %1 on this screen:\n\nInsert: %2\nChange: %3\nDelete: %4"}},
+                                           {"IDS_Sim", {"Sim", "Sí", "Yes"}},
+                                           {"IDS_Nao", {"Não", "No", "No"}}});
     if (dispatcher) connect(dispatcher, &ui::TsiLangDispatcher::languageChanged, this, [this] { ShowAlteraCaption(); });
 }
 
@@ -130,13 +143,49 @@ void TF_EntryGrid2::FormShow(QObject*)
         NO_Update = permissions.FieldByName(QStringLiteral("NO_UPDATE")).AsFloat() == 1;
         NO_Delete = permissions.FieldByName(QStringLiteral("NO_DELETE")).AsFloat() == 1;
     }
+    {
+        db::TQuery user(this, QStringLiteral("Q_Usuario"));
+        user.SQL().Add(QStringLiteral("SELECT kelba.pkg_kelba.get_usuario USUARIO from DUAL"));
+        user.Open();
+        usuario_ = user.Fields(0).AsString();
+    }
     B_Novo->setEnabled(!NO_Insert);
     B_Exclui->setEnabled(!NO_Delete);
     ShowAlteraCaption();
     Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());
+    prepareGrid();
     MainTable->Open();
+    ListOrdering::ShowOn(Grid);
+}
+
+void TF_EntryGrid2::prepareGrid()
+{
+    if (!Grid) return;
+    if (!StatusLine) {
+        StatusLine = new ListStatusLine(Grid->parentWidget(), Grid);
+        if (QLayout* below = Grid->parentWidget()->layout()) below->addWidget(StatusLine);
+        Grid->OnIncrementalSearch = [this](const QString& typed) {
+            IncrementalSearch::Search(Grid, typed, [this](const ui::TColumn& column) { OnCliqueTitulo(Grid, column); });
+        };
+    }
+    ListSettings::Restore(this, Grid, usuario_);
+    shown_ = true;
+}
+
+void TF_EntryGrid2::hideEvent(QHideEvent* event)
+{
+    if (shown_) ListSettings::Save(this, Grid, usuario_);
+    ui::TForm::hideEvent(event);
+}
+
+void TF_EntryGrid2::Permisses1Click(QObject*)
+{
+    const auto allowed = [this](bool denied) { return siLang_F_EntryGrid2->GetText(denied ? QStringLiteral("IDS_Nao") : QStringLiteral("IDS_Sim")); };
+    ui::MessageDlg(siLang_F_EntryGrid2->GetText(QStringLiteral("IDS_Permissoes"))
+                       .arg(usuario_.isEmpty() ? QStringLiteral("-") : usuario_, allowed(NO_Insert), allowed(NO_Update), allowed(NO_Delete)),
+                   ui::mtInformation, ui::mbOK);
 }
 
 void TF_EntryGrid2::ShowAlteraCaption()
@@ -171,6 +220,8 @@ void TF_EntryGrid2::B_PrintClick(QObject*)
     TF_Listagem listagem(&ui::Application());
     listagem.CriaRelatorio(Grid);
     listagem.QRLabel1->Caption = Traduzido(QStringLiteral("Listagem "), QStringLiteral("Listado "), QStringLiteral("Listing ")) + windowTitle();
+    // The preview's window and the PDF it saves are named after the listing too.
+    listagem.ReportTitle = listagem.QRLabel1->Caption;
     report::Preview(listagem, this);
 }
 void TF_EntryGrid2::B_FiltroClick(QObject*)
@@ -206,6 +257,10 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
         param.SetValue(p.value);
     }
     MainTableFiltro->Open();
+    if (Grid && Grid->DataSource() && Grid->DataSource()->DataSet() == MainTableFiltro) {
+        ListOrdering::ShowOn(Grid);
+        if (StatusLine) StatusLine->SetFiltered(!StatementBuilder::Combination(ULTIMO_CRITERIO_Filtro, condicao).isEmpty());
+    }
 }
 
 void TF_EntryGrid2::B_AlteraClick(QObject*) {}
@@ -216,12 +271,16 @@ void TF_EntryGrid2::OnCliqueTitulo(ui::TDBGrid* Grid, const ui::TColumn& Column)
     db::TQuery* query = queryOf(Grid);
     if (!query) return;
     const QString quoted = orderBy(query, Column.FieldName, true);
+    ListOrdering::ShowOn(Grid);
     if (query == MainTableFiltro) ULTIMO_ORDER_BY_Filtro = quoted;
 }
 
 void OrdenaPorColuna(ui::TDBGrid* Grid, const ui::TColumn& Column)
 {
-    if (db::TQuery* query = queryOf(Grid)) orderBy(query, Column.FieldName, false);
+    if (db::TQuery* query = queryOf(Grid)) {
+        orderBy(query, Column.FieldName, false);
+        ListOrdering::ShowOn(Grid);
+    }
 }
 
 void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)

@@ -4,6 +4,7 @@
 // through the filter builder, and the in-place refresh of one record.
 #include "ui/forms/TForm.h"
 
+class ListStatusLine;
 namespace db {
 class TQuery;
 }
@@ -55,6 +56,9 @@ public:
     ui::TMenuItem* Permisses1;
     ui::TsiLang* siLang_F_EntryGrid2;
 
+    // Under Grid, from the first show on: the number of records and the filter's mark.
+    ListStatusLine* StatusLine = nullptr;
+
     void SetMaintableFiltro(db::TQuery* Query) { MainTableFiltro = Query; }
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
     QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
@@ -78,6 +82,10 @@ protected:
     void B_PrintClick(QObject* Sender);
     virtual void B_AlteraClick(QObject* Sender);
     virtual void B_ExcluiClick(QObject* Sender);
+    // The rights the user holds on this screen, as read when it was shown; nothing can be changed there.
+    void Permisses1Click(QObject* Sender);
+    // The window's size and the grid's columns are kept for the session's user when the list closes.
+    void hideEvent(QHideEvent* event) override;
 
     // The panel under the toolbar where a descendant puts its grid.
     QWidget* ClientArea() const { return clientArea_; }
@@ -86,8 +94,12 @@ private:
     // "&Altera", or "&Visualiza" when the user may not update, in the active language.
     void ShowAlteraCaption();
     void filtra(const QString& condicao, bool oculto);
+    // The status line, the incremental search and the user's settings of Grid, once it is set.
+    void prepareGrid();
 
     QWidget* clientArea_;
+    QString usuario_;        // the session's user, read at show
+    bool shown_ = false;     // the show step got as far as the user's settings
 };
 
 // Ordering by a clicked column for any grid over a query: always ascending.

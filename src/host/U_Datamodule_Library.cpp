@@ -4,6 +4,7 @@
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "ui/languages/StandardDialogsLanguage.h"
 #include "ui/languages/TcxLocalizer.h"
 #include "ui/styles/TcxStyleRepository.h"
 #include "ui/languages/TsiLangDispatcher.h"
@@ -18,6 +19,10 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main = new ui::TsiLangDispatcher(this, QStringLiteral("siLangDispatcher_Main"));
+    // The standard dialogs follow the screens' language.
+    ui::SetStandardDialogsLanguage(siLangDispatcher_Main->ActiveLanguage());
+    connect(siLangDispatcher_Main, &ui::TsiLangDispatcher::languageChanged, this,
+            [](int language) { ui::SetStandardDialogsLanguage(language); });
 
     Database1 = new db::TDatabase(this, QStringLiteral("Database1"));
     Database1->DatabaseName = QStringLiteral("Data_Base");
@@ -36,7 +41,11 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner)
     DataModuleCreate();
 }
 
-TDataModule_Library::~TDataModule_Library() = default;
+TDataModule_Library::~TDataModule_Library()
+{
+    // The session's language goes with the session: the host's own dialogs speak Qt's English again.
+    ui::SetStandardDialogsLanguage(0);
+}
 
 void TDataModule_Library::DataModuleCreate()
 {

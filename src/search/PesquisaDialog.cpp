@@ -2,6 +2,9 @@
 
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
+#include "forms/IncrementalSearch.h"
+#include "forms/ListOrdering.h"
+#include "forms/ListStatusLine.h"
 #include "forms/StatementBuilder.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/forms/TCursorGuard.h"
@@ -66,6 +69,11 @@ PesquisaDialog::PesquisaDialog(QObject* owner, const Variant& variant) : ui::TFo
     DBGrid1->OnTitleClick = [this](const ui::TColumn& column) { DBGrid1TitleClick(column); };
     DBGrid1->OnDblClick = [this](QObject*) { B_OK->Click(); };
     layout->addWidget(DBGrid1, 1);
+    StatusLine = new ListStatusLine(this, DBGrid1);
+    layout->addWidget(StatusLine);
+    DBGrid1->OnIncrementalSearch = [this](const QString& typed) {
+        IncrementalSearch::Search(DBGrid1, typed, [this](const ui::TColumn& column) { DBGrid1TitleClick(column); });
+    };
 
     B_OK->OnClick = [this](QObject* sender) { B_OKClick(sender); };
     B_Cancela->OnClick = [this](QObject* sender) { B_CancelaClick(sender); };
@@ -137,6 +145,8 @@ QVariant PesquisaDialog::OpenLines(const QStringList& lines, int ResultField, in
         ui::TCursorGuard hourglass;
         OpenQuery();
     }
+    ListOrdering::ShowOn(DBGrid1);
+    StatusLine->SetFiltered(false);
     const bool search = Style == pgWordSearch;
     SearchButton->setVisible(search);
     Panel1->setVisible(search);
@@ -169,6 +179,7 @@ void PesquisaDialog::Search()
     StatementBuilder::ReplaceWhere(lines, StatementBuilder::WhereLine(mode, ComboBox1->currentText(), operador, Word_Search->text()));
     Query->SQL().SetLines(lines);
     OpenQuery();
+    StatusLine->SetFiltered(!Word_Search->text().trimmed().isEmpty());
     Searched();
 }
 
@@ -179,6 +190,7 @@ void PesquisaDialog::DBGrid1TitleClick(const ui::TColumn& Column)
     StatementBuilder::ReplaceOrderBy(lines, QStringLiteral("ORDER BY ") + StatementBuilder::QuotedName(Column.FieldName));
     Query->SQL().SetLines(lines);
     OpenQuery();
+    ListOrdering::ShowOn(DBGrid1);
 }
 
 void PesquisaDialog::B_OKClick(QObject*) { SetModalResult(ui::mrOk); }

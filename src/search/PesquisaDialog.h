@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class ListStatusLine;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -58,6 +59,8 @@ public:
     QRadioButton* RadioMinuscula;
     QRadioButton* RadioIdentico;
     ui::TDBGrid* DBGrid1;
+    // Under the grid: the number of rows and the mark of a search in force.
+    ListStatusLine* StatusLine;
     ui::TPopupMenu* PopupMenu1;
     ui::TMenuItem* Pesquisar1;
     ui::TMenuItem* OK1;

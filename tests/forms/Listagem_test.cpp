@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <functional>
@@ -409,6 +411,14 @@ TEST_F(Listagem, PrintingFromAListShowsItsGridTitledAfterTheScreenInThePreview)
     struct Forget {
         ~Forget() { DataModule_Library = nullptr; }
     } forget;
+    // The desktop's documents folder, as the user's folder settings name it.
+    const QString documents = dir.filePath("Documentos");
+    QDir().mkpath(documents);
+    QDir().mkpath(dir.filePath("config"));
+    QFile folders(dir.filePath("config/user-dirs.dirs"));
+    ASSERT_TRUE(folders.open(QIODevice::WriteOnly));
+    folders.write(("XDG_DOCUMENTS_DIR=\"" + documents + "\"\n").toUtf8());
+    folders.close();
     const struct {
         int language;
         const char* title;
@@ -426,13 +436,16 @@ TEST_F(Listagem, PrintingFromAListShowsItsGridTitledAfterTheScreenInThePreview)
         EXPECT_TRUE(form.Imprime1->isEnabled());
         bool maximised = false;
         QStringList commands;
+        QString title, suggested;
         NextModal preview([&](QWidget* window) {
             maximised = window->windowState() & Qt::WindowMaximized;
             for (const QAction* action : window->findChildren<QAction*>()) commands << action->text();
             auto* save = window->findChild<QAction*>("SalvarPDF");
             ASSERT_TRUE(save);
+            title = window->windowTitle();
             NextModal fileDialog([&](QWidget* dialog) {
                 auto* files = qobject_cast<QFileDialog*>(dialog);
+                suggested = files->selectedFiles().value(0);
                 files->findChild<QLineEdit*>("fileNameEdit")->setText(pdf);
                 QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
             });
@@ -442,6 +455,9 @@ TEST_F(Listagem, PrintingFromAListShowsItsGridTitledAfterTheScreenInThePreview)
         form.Imprime1->Click();
         EXPECT_EQ(preview.seen, "VisualizacaoRelatorio");
         EXPECT_TRUE(maximised);
+        // Named after the listing, in the user's documents folder.
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(suggested, QDir(documents).filePath(c.title + QString(".pdf")));
         EXPECT_TRUE(commands.contains(QString::fromUtf8(c.nextPage))) << commands.join("|").toStdString();
         const QString text = pdfPages(pdf).value(0);
         EXPECT_TRUE(text.contains(c.title)) << text.toStdString();

@@ -32,6 +32,8 @@ struct PluginTest : ::testing::Test {
     {
         ui::Application();
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        // What lists keep per user goes to this test's folder: no test sees another's column widths.
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         database.SetHandle(conn.get());
     }
     ~PluginTest() override { ui::Application().OnException = nullptr; }

@@ -1,6 +1,7 @@
 // The lookup dialog driven as a user does: type, Enter or F3, click titles, pick a row, Esc.
 #include "SearchTest.h"
 
+#include "forms/ListStatusLine.h"
 #include "host/U_Datamodule_Library.h"
 #include "search/C_PesquisaGlobal2.h"
 #include "ui/forms/TMenuItem.h"
@@ -8,6 +9,7 @@
 #include "ui/languages/TsiLangDispatcher.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -228,6 +230,32 @@ TEST_F(PesquisaGlobal2, ThePickedRowComesBackHoweverItIsPicked)
             EXPECT_EQ(open().toDouble(), (row + 1) * 10);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PesquisaGlobal2, TheListCountsItsRowsMarksASearchShowsItsOrderAndFindsWhatIsTyped)
+{
+    whileOpen(dialog, [&] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.StatusLine->Contagem->text(), "5 registros");
+        EXPECT_TRUE(dialog.StatusLine->MarcaFiltro->isHidden());
+        EXPECT_EQ(dialog.DBGrid1->SortColumn(), -1);
+        clickTitle(dialog.DBGrid1, "Descrição");
+        EXPECT_EQ(dialog.DBGrid1->SortColumn(), 1);
+        dialog.DBGrid1->setFocus();
+        QTest::keyClicks(dialog.DBGrid1, "re");
+        EXPECT_EQ(dialog.Query->Fields(0).AsInteger(), 40);
+        typeAndSearch("VENDA");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.StatusLine->Contagem->text(), "2 registros");
+        EXPECT_FALSE(dialog.StatusLine->MarcaFiltro->isHidden());
+        EXPECT_EQ(dialog.DBGrid1->SortColumn(), 1);   // the search keeps the ordering
+        key(dialog, Qt::Key_Escape);
+    });
+    open();
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include "report/Report.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QToolBar>
 
 namespace report {
@@ -23,6 +26,25 @@ void printWithProgress(Report& report, QPagedPaintDevice& device, QWidget* paren
     report.Print(device);
 }
 
+// The report's title as a file name: characters that a file name cannot hold on the desktops the
+// files travel to become blanks.
+QString suggestedPdf(const Report& report)
+{
+    QString name = report.ReportTitle;
+    for (QChar& c : name)
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char(' ');
+    name = name.simplified();
+    if (name.isEmpty()) name = Translated("Relatório", "Informe", "Report");
+    return name + QStringLiteral(".pdf");
+}
+
+// The user's documents folder; the home folder when the desktop has none.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 // PDF is what the user saves to: the preview's own print button goes to a printer.
 void saveAsPdf(Report& report, QWidget* parent)
 {
@@ -32,6 +54,8 @@ void saveAsPdf(Report& report, QWidget* parent)
     dialog.setNameFilter(Translated("Arquivos PDF (*.pdf)", "Archivos PDF (*.pdf)", "PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(documentsFolder());
+    dialog.selectFile(suggestedPdf(report));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     QPdfWriter writer(dialog.selectedFiles().first());
     writer.setTitle(report.ReportTitle);
@@ -60,9 +84,11 @@ void translateCommands(QPrintPreviewDialog& dialog)
         {"Print", "Imprimir", "Imprimir"},
         {"Page setup", "Configurar página", "Configurar página"},
     };
+    // Qt's own translation of a command, when loaded, is replaced too: the screens' words win.
     for (QAction* action : dialog.findChildren<QAction*>())
         for (const auto& t : texts)
-            if (action->text() == QLatin1String(t.english)) action->setText(Translated(t.portugues, t.espanhol, t.english));
+            if (action->text() == QLatin1String(t.english) || action->text() == QPrintPreviewDialog::tr(t.english))
+                action->setText(Translated(t.portugues, t.espanhol, t.english));
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 #include "UiFixture.h"
 
 #include "ui/forms/TCursorGuard.h"
+#include "ui/languages/StandardDialogsLanguage.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
 
 #include "db/Exceptions.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -93,6 +98,40 @@ TEST_F(Dispatcher, TheHourglassIsRestoredAlsoWhenTheWorkFails)
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The labels and buttons Qt draws itself in a standard dialog.
+QStringList standardTexts()
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList texts;
+    for (const char* name : {"lookInLabel", "fileTypeLabel"}) texts << dialog.findChild<QLabel*>(name)->text();
+    texts << dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
+    return texts;
+}
+
+TEST(StandardDialogs, SpeakTheScreensLanguage)
+{
+    ui::Application();
+    const QStringList english = standardTexts();
+    const struct {
+        int language;
+        QStringList texts;
+    } cases[] = {{1, {"Procurar em:", "Arquivos do tipo:", "Cancelar"}},
+                 {2, {"Ver en:", "Ficheros de tipo:", "Cancelar"}},
+                 {3, english},
+                 {1, {"Procurar em:", "Arquivos do tipo:", "Cancelar"}},
+                 {0, english}};
+    for (const auto& c : cases) {
+        ui::SetStandardDialogsLanguage(c.language);
+        EXPECT_EQ(standardTexts(), c.texts) << c.language;
+    }
 }
 
 }  // namespace

@@ -249,3 +249,77 @@ TEST_F(Grid, AColumnIsNeverNarrowerThanItsTitle)
 }
 
 }  // namespace
+
+namespace {
+
+class GridKeys : public Grid {
+protected:
+    GridKeys()
+    {
+        t.seed(
+            "INSERT INTO \"t\"(id, codigo, descricao) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+            " SELECT i, printf('%08d', i), 'Descrição ' || i FROM n");
+        q.Close();
+        q.Open();
+        grid->setFocus();
+    }
+};
+
+TEST_F(GridKeys, CtrlEndAndCtrlHomeGoToTheLastAndFirstRecordOfAResultNotReadYet)
+{
+    ASSERT_FALSE(q.AllFetched());
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(q.RecNo(), 3000);
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 3000);
+    EXPECT_EQ(grid->currentIndex().row(), 2999);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
+TEST_F(GridKeys, TypedTextGathersWhileKeysFollowQuicklyAndBackspaceTakesALetterBack)
+{
+    QStringList searched;
+    grid->OnIncrementalSearch = [&](const QString& typed) { searched << typed; };
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(60000);   // however slow the machine, these keys follow quickly
+    QTest::keyClicks(grid, "ca v");
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);   // a command, not text
+    QApplication::setKeyboardInputInterval(0);                // any pause is long now: a new search
+    QTest::qWait(5);
+    QTest::keyClicks(grid, "x");
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_EQ(searched, QStringList({"c", "ca", "ca ", "ca v", "ca ", "x"}));
+    EXPECT_EQ(q.RecNo(), 1);   // the grid itself does not move: the handler does
+}
+
+TEST_F(GridKeys, TheSortArrowTheUsersWidthsAndColumnOrderOutlastAReopening)
+{
+    grid->SetSortIndicator("codigo", Qt::DescendingOrder);
+    EXPECT_EQ(grid->SortColumn(), 1);
+    QHeaderView* titles = grid->horizontalHeader();
+    titles->resizeSection(3, 123);             // as the user drags a title's edge
+    titles->moveSection(titles->visualIndex(3), 0);   // and a title to the front
+    q.Close();
+    q.Open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(3), 123);
+    EXPECT_EQ(grid->ColumnOrder(), QStringList({"DESCRICAO", "ID", "CODIGO", "ALIQUOTA"}));
+    EXPECT_EQ(grid->SortColumn(), 1);
+    EXPECT_EQ(titles->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(grid->ColumnWidths().value("DESCRICAO"), 123);
+
+    // Kept settings put back on a fresh grid; a field no column shows takes the arrow away.
+    ui::TDBGrid other(&form, "DBGrid2");
+    other.SetColumns(grid->Columns());
+    other.SetDataSource(&ds);
+    other.SetColumnWidths({{"CODIGO", 150}});
+    other.SetColumnOrder({"CODIGO", "ID"});
+    EXPECT_EQ(other.columnWidth(1), 150);
+    EXPECT_EQ(other.ColumnOrder(), QStringList({"CODIGO", "ID", "ALIQUOTA", "DESCRICAO"}));
+    grid->SetSortIndicator("NAO_HA", Qt::AscendingOrder);
+    EXPECT_EQ(grid->SortColumn(), -1);
+}
+
+}  // namespace

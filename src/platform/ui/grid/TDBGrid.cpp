@@ -4,8 +4,12 @@
 #include "ui/forms/TApplication.h"
 #include "ui/styles/TcxStyleRepository.h"
 
+#include "db/TQuery.h"
+
 #include <algorithm>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyleOptionHeader>
 #include <QTimer>
 
@@ -36,6 +40,13 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name) : QTableView(parent), mod
     rows->setDefaultAlignment(Qt::AlignCenter);
     SetTitles(horizontalHeader());
     horizontalHeader()->setFixedHeight(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!applying_ && column < int(Columns().size())) userWidths_[Columns()[size_t(column)].FieldName.toUpper()] = width;
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (!applying_) order_ = ColumnOrder();
+    });
 
     connect(model_, &DBGridModel::columnsReset, this, &TDBGrid::applyColumns);
     connect(model_, &DBGridModel::currentRowChanged, this, &TDBGrid::showRow);
@@ -126,13 +137,119 @@ void TDBGrid::applyColumns()
 {
     const auto& columns = model_->Columns();
     QHeaderView* titles = horizontalHeader();
+    applying_ = true;
     for (int i = 0; i < int(columns.size()); ++i) {
         setColumnHidden(i, !columns[size_t(i)].Visible);
         // Columns nobody sized (every field of a caller's statement) take the width of what the
-        // first rows hold.
-        const int width = model_->ShowsEveryField() ? contentWidth(i) : columns[size_t(i)].Width;
+        // first rows hold; a width the user gave wins over both.
+        const auto user = userWidths_.constFind(columns[size_t(i)].FieldName.toUpper());
+        const int width = user != userWidths_.cend()     ? *user
+                          : model_->ShowsEveryField() ? contentWidth(i)
+                                                      : columns[size_t(i)].Width;
         titles->resizeSection(i, std::max(width, titleWidth(i)));
     }
+    // A new result puts the titles back in their own order.
+    int place = 0;
+    for (const QString& field : order_) {
+        for (int i = 0; i < int(columns.size()); ++i) {
+            if (columns[size_t(i)].FieldName.compare(field, Qt::CaseInsensitive) != 0) continue;
+            titles->moveSection(titles->visualIndex(i), place++);
+            break;
+        }
+    }
+    applying_ = false;
+    showSortIndicator();
+}
+
+QMap<QString, int> TDBGrid::ColumnWidths() const
+{
+    QMap<QString, int> widths;
+    const auto& columns = model_->Columns();
+    for (int i = 0; i < int(columns.size()); ++i) widths.insert(columns[size_t(i)].FieldName.toUpper(), horizontalHeader()->sectionSize(i));
+    return widths;
+}
+
+void TDBGrid::SetColumnWidths(const QMap<QString, int>& widths)
+{
+    userWidths_.clear();
+    for (auto w = widths.cbegin(); w != widths.cend(); ++w)
+        if (w.value() > 0) userWidths_.insert(w.key().toUpper(), w.value());
+    applyColumns();
+}
+
+QStringList TDBGrid::ColumnOrder() const
+{
+    QStringList fields;
+    const auto& columns = model_->Columns();
+    const QHeaderView* titles = horizontalHeader();
+    for (int place = 0; place < titles->count(); ++place) {
+        const int column = titles->logicalIndex(place);
+        if (column >= 0 && column < int(columns.size())) fields << columns[size_t(column)].FieldName.toUpper();
+    }
+    return fields;
+}
+
+void TDBGrid::SetColumnOrder(const QStringList& fields)
+{
+    order_ = fields;
+    applyColumns();
+}
+
+void TDBGrid::SetSortIndicator(const QString& fieldName, Qt::SortOrder order)
+{
+    sortField_ = fieldName;
+    sortOrder_ = order;
+    showSortIndicator();
+}
+
+int TDBGrid::SortColumn() const
+{
+    const QHeaderView* titles = horizontalHeader();
+    return titles->isSortIndicatorShown() ? titles->sortIndicatorSection() : -1;
+}
+
+void TDBGrid::showSortIndicator()
+{
+    const auto& columns = model_->Columns();
+    int column = -1;
+    for (int i = 0; i < int(columns.size()) && column < 0 && !sortField_.isEmpty(); ++i)
+        if (columns[size_t(i)].FieldName.compare(sortField_, Qt::CaseInsensitive) == 0) column = i;
+    QHeaderView* titles = horizontalHeader();
+    titles->setSortIndicatorShown(column >= 0);
+    titles->setSortIndicator(column, sortOrder_);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    db::TQuery* q = model_->DataSet();
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    // The view alone would only reach the rows it has read, a page per press.
+    if (control && (event->key() == Qt::Key_End || event->key() == Qt::Key_Home)) {
+        if (q && q->Active()) Dispatch([&] { event->key() == Qt::Key_End ? q->Last() : q->First(); });
+        return;
+    }
+    const QString text = event->text();
+    if (OnIncrementalSearch && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (event->key() == Qt::Key_Backspace && !typed_.isEmpty()) {
+            typed_.chop(1);
+            lastTyped_.start();
+            if (!typed_.isEmpty()) searchTyped(typed_);
+            return;
+        }
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            if (!lastTyped_.isValid() || lastTyped_.elapsed() > QApplication::keyboardInputInterval()) typed_.clear();
+            lastTyped_.start();
+            searchTyped(typed_ + text);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::searchTyped(const QString& typed)
+{
+    typed_ = typed;
+    Dispatch([&] { OnIncrementalSearch(typed); });
 }
 
 int TDBGrid::contentWidth(int column) const

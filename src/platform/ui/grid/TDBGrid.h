@@ -8,6 +8,8 @@
 
 #include "db/TDataSource.h"
 
+#include <QElapsedTimer>
+#include <QMap>
 #include <QTableView>
 
 #include <vector>
@@ -45,11 +47,31 @@ public:
     // Header, rows and selection drawn with a style sheet's styles; null: the standard look.
     void SetStyles(const TcxStyleSheet* sheet);
 
+    // The columns' widths and their order (the user drags titles to move them), by field name. What
+    // the user set outlasts reopenings of the dataset; a list keeps it per user between sessions.
+    QMap<QString, int> ColumnWidths() const;
+    void SetColumnWidths(const QMap<QString, int>& widths);
+    QStringList ColumnOrder() const;
+    void SetColumnOrder(const QStringList& fields);
+
+    // The arrow on the title of the column the rows are ordered by; a field no column shows, or an
+    // empty one, leaves no arrow. It stays across reopenings until set again.
+    void SetSortIndicator(const QString& fieldName, Qt::SortOrder order);
+    // The column whose title carries the arrow, or -1.
+    int SortColumn() const;
+
     std::function<void(const TColumn& Column)> OnTitleClick;
     TNotifyEvent OnDblClick;
+    // Text typed on the grid, gathered while the keys follow each other quickly (Backspace takes
+    // the last letter back): the handler moves the list to the first record that begins with it.
+    // Without a handler typing only searches the rows already read.
+    std::function<void(const QString& Typed)> OnIncrementalSearch;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Ctrl+Home and Ctrl+End go to the first and the last record of the dataset, however many rows
+    // are still unread; typed text goes to OnIncrementalSearch.
+    void keyPressEvent(QKeyEvent* event) override;
     // Makes `titles` the grid's column titles: sized by hand, clickable, a click raising OnTitleClick.
     void SetTitles(QHeaderView* titles);
 
@@ -58,11 +80,20 @@ private:
     int titleWidth(int column) const;
     int contentWidth(int column) const;
     void showRow(int row);
+    void showSortIndicator();
+    void searchTyped(const QString& typed);
 
     DBGridModel* model_;
     db::TDataSource* source_ = nullptr;
     bool readOnly_ = false;
     bool following_ = false;   // moving the view to the dataset's record: not a user's choice
+    bool applying_ = false;   // the grid sizes and places its columns: not the user
+    QMap<QString, int> userWidths_;
+    QStringList order_;
+    QString sortField_;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QString typed_;
+    QElapsedTimer lastTyped_;
 };
 
 }  // namespace ui

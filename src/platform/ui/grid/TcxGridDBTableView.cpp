@@ -1,6 +1,7 @@
 #include "ui/grid/TcxGridDBTableView.h"
 
 #include "ui/forms/TApplication.h"
+#include "ui/grid/RecordCount.h"
 
 #include "db/TField.h"
 #include "db/TQuery.h"
@@ -72,15 +73,7 @@ void TcxGridDBTableView::recount()
         counted_ = q->LoadedCount();
     } else if (!counted_) {
         // Rows the grid has not read yet are counted where they are, not read to be counted.
-        db::TQuery count(nullptr, QStringLiteral("Q_Contagem"));
-        count.DatabaseName = q->DatabaseName;
-        count.SQL().SetText(QStringLiteral("select count(1) from (\n%1\n)").arg(q->SQL().Text()));
-        for (int i = 0; i < q->Params().Count(); ++i) {
-            const db::TParam& param = q->Params().Items(i);
-            if (db::TParam* same = count.Params().FindParam(param.Name())) *same = param;
-        }
-        count.Open();
-        counted_ = count.Fields(0).AsInteger();
+        counted_ = CountRecords(*q);
     }
     footer_->update();
 }

@@ -1,0 +1,13 @@
+#pragma once
+// How many records an open dataset holds, without reading the rows it has not read yet.
+namespace db {
+class TQuery;
+}
+
+namespace ui {
+
+// The records read so far when the dataset has read them all; otherwise the database counts the
+// rows of the dataset's statement, with its parameters.
+int CountRecords(db::TQuery& DataSet);
+
+}  // namespace ui
