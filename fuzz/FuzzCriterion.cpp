@@ -49,7 +49,7 @@ bool sameTokens(const std::vector<Token>& a, size_t from, const std::vector<Toke
 void checkAlphabet(const std::vector<Token>& criterion, const QString& text)
 {
     static const QStringList keywords{"AND", "OR", "NOT", "LIKE", "IN", "BETWEEN", "IS", "NULL"};
-    static const QStringList operators{"=", "<>", "!=", "^=", "<", ">", "<=", ">=", "||", "-", "+"};
+    static const QStringList operators{"=", "<>", "!=", "<", ">", "<=", ">=", "||", "-", "+"};
     for (const Token& t : criterion) {
         switch (t.type) {
         case TokenType::Word:

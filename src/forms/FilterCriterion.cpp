@@ -24,7 +24,7 @@ QString shortened(const QString& text)
 
 bool isComparison(const Token& t)
 {
-    static const QStringList operators{"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+    static const QStringList operators{"=", "<>", "!=", "<", ">", "<=", ">="};
     return t.type == TokenType::Operator && operators.contains(t.text);
 }
 
