@@ -251,6 +251,8 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
     if (oculto) ULTIMA_CONDICAO_EXTRA = filtro.CONDICAO_EXTRA;
     ui::TCursorGuard hourglass;
     MainTableFiltro->SQL().SetText(statement);
+    // It now holds what the user typed: read-only from here on, whatever reopens it.
+    MainTableFiltro->ReadOnlyScope = SQL_INICIAL_Filtro;
     for (const TF_FiltroGlobal::ParameterValue& p : filtro.ParametersValues) {
         db::TParam& param = MainTableFiltro->ParamByName(p.name);
         param.SetDataType(p.dataType);

@@ -1,8 +1,5 @@
 #include "forms/StatementBuilder.h"
 
-#include "db/Exceptions.h"
-#include "db/dialect/Tokenizer.h"
-
 #include <stdexcept>
 
 namespace StatementBuilder {
@@ -74,25 +71,6 @@ QString WhereLine(CaseMode mode, const QString& field, const QString& operador, 
 {
     const QString value = mode == CaseMode::Upper ? valor.toUpper() : mode == CaseMode::Lower ? valor.toLower() : valor;
     return QStringLiteral("WHERE ") + ColumnExpression(mode, field) + QLatin1Char(' ') + Predicado(operador, value);
-}
-
-CriterionFault CheckCriterion(const QString& criterion)
-{
-    using db::dialect::TokenType;
-    std::vector<db::dialect::Token> tokens;
-    try {
-        tokens = db::dialect::tokenize(criterion);
-    } catch (const db::EDatabaseError&) {
-        return CriterionFault::Unclosed;
-    }
-    int depth = 0;
-    for (const db::dialect::Token& t : tokens) {
-        if (t.type == TokenType::Semicolon) return CriterionFault::Semicolon;
-        if (t.type == TokenType::Comment) return CriterionFault::Comment;
-        if (t.type == TokenType::LParen) ++depth;
-        if (t.type == TokenType::RParen && --depth < 0) return CriterionFault::Parentheses;
-    }
-    return depth == 0 ? CriterionFault::None : CriterionFault::Parentheses;
 }
 
 QString Combination(const QString& criterion, const QString& extraCondition)

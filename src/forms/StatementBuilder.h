@@ -45,18 +45,6 @@ QString WhereLine(CaseMode mode, const QString& field, const QString& operador, 
 
 // --- the filter of the browse screens ---------------------------------------------------------
 
-// Why a criterion typed by the user cannot stand as one condition inside its parentheses. Literals
-// and quoted names are skipped: what they hold is never counted.
-enum class CriterionFault {
-    None,
-    Semicolon,     // a second statement would follow
-    Comment,       // -- or /* */: it would swallow what follows it (the closing parenthesis, the
-                   // extra condition) or pass for a marker line
-    Parentheses,   // one closed that was never opened, or one left open
-    Unclosed,      // a literal, quoted name or comment never closed
-};
-CriterionFault CheckCriterion(const QString& criterion);
-
 // The criterion and the extra condition, each in parentheses and joined by AND when both are
 // given (tested trimmed); empty when neither is.
 QString Combination(const QString& criterion, const QString& extraCondition);

@@ -3,6 +3,7 @@
 #include "db/Exceptions.h"
 #include "db/TQuery.h"
 #include "db/TStrings.h"
+#include "forms/FilterCriterion.h"
 #include "forms/StatementBuilder.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -280,28 +281,54 @@ QString TF_FiltroGlobal::AjustaOrdem(const QString& text) const
 
 void TF_FiltroGlobal::checkCriterion(const QString& criterion)
 {
+    const sb::CriterionFault fault = sb::CheckCriterion(criterion, itemsOf(ListFieldWhere));
+    const QString what = fault.construct, at = QString::number(fault.position);
     QString reason;
-    switch (sb::CheckCriterion(criterion)) {
+    switch (fault.kind) {
     case sb::CriterionFault::None: return;
-    case sb::CriterionFault::Semicolon:
-        reason = Traduzido(QStringLiteral("O critério de seleção deve ser uma só condição: retire o ponto e vírgula (;) que está fora das aspas."),
-                           QStringLiteral("El criterio de selección debe ser una sola condición: quite el punto y coma (;) que está fuera de las comillas."),
-                           QStringLiteral("The selection criterion must be a single condition: remove the semicolon (;) outside quotes."));
+    case sb::CriterionFault::TooLong:
+        reason = Traduzido(QStringLiteral("O critério de seleção passa de 64 KB: encurte-o."),
+                           QStringLiteral("El criterio de selección pasa de 64 KB: acórtelo."),
+                           QStringLiteral("The selection criterion is longer than 64 KB: shorten it."));
         break;
-    case sb::CriterionFault::Comment:
-        reason = Traduzido(QStringLiteral("O critério de seleção não aceita comentários (-- ou /* */): retire-os."),
-                           QStringLiteral("El criterio de selección no acepta comentarios (-- o /* */): quítelos."),
-                           QStringLiteral("The selection criterion takes no comments (-- or /* */): remove them."));
-        break;
-    case sb::CriterionFault::Parentheses:
-        reason = Traduzido(QStringLiteral("Os parênteses do critério de seleção não se fecham: cada \"(\" precisa do seu \")\"."),
-                           QStringLiteral("Los paréntesis del criterio de selección no se cierran: cada \"(\" necesita su \")\"."),
-                           QStringLiteral("The parentheses of the selection criterion do not match: each \"(\" needs its \")\"."));
+    case sb::CriterionFault::TooDeep:
+        reason = Traduzido(QStringLiteral("O critério de seleção aninha parênteses, NOT ou funções em mais de %1 níveis (posição %2).")
+                               .arg(sb::maxCriterionNesting)
+                               .arg(at),
+                           QStringLiteral("El criterio de selección anida paréntesis, NOT o funciones en más de %1 niveles (posición %2).")
+                               .arg(sb::maxCriterionNesting)
+                               .arg(at),
+                           QStringLiteral("The selection criterion nests parentheses, NOT or functions more than %1 levels deep (position %2).")
+                               .arg(sb::maxCriterionNesting)
+                               .arg(at));
         break;
     case sb::CriterionFault::Unclosed:
-        reason = Traduzido(QStringLiteral("O critério de seleção tem um texto entre aspas, um nome entre aspas duplas ou um comentário que não foi fechado."),
-                           QStringLiteral("El criterio de selección tiene un texto entre comillas, un nombre entre comillas dobles o un comentario sin cerrar."),
-                           QStringLiteral("The selection criterion has a quoted text, a double-quoted name or a comment that is never closed."));
+        reason = Traduzido(QStringLiteral("O critério de seleção abre %1 na posição %2 e não o fecha.").arg(what, at),
+                           QStringLiteral("El criterio de selección abre %1 en la posición %2 y no lo cierra.").arg(what, at),
+                           QStringLiteral("The selection criterion opens %1 at position %2 and never closes it.").arg(what, at));
+        break;
+    case sb::CriterionFault::UnknownName:
+        reason = Traduzido(QStringLiteral("O critério de seleção usa %1 (posição %2), que não é um dos campos disponíveis.").arg(what, at),
+                           QStringLiteral("El criterio de selección usa %1 (posición %2), que no es uno de los campos disponibles.").arg(what, at),
+                           QStringLiteral("The selection criterion uses %1 (position %2), which is none of the available fields.").arg(what, at));
+        break;
+    case sb::CriterionFault::Function:
+        reason = Traduzido(QStringLiteral("O critério de seleção chama a função %1 (posição %2); só aceita %3.")
+                               .arg(what, at, sb::CriterionFunctions().join(QStringLiteral(", "))),
+                           QStringLiteral("El criterio de selección llama a la función %1 (posición %2); solo acepta %3.")
+                               .arg(what, at, sb::CriterionFunctions().join(QStringLiteral(", "))),
+                           QStringLiteral("The selection criterion calls the function %1 (position %2); it takes only %3.")
+                               .arg(what, at, sb::CriterionFunctions().join(QStringLiteral(", "))));
+        break;
+    case sb::CriterionFault::Unexpected:
+        reason = Traduzido(QStringLiteral("O critério de seleção não aceita %1 na posição %2.").arg(what, at),
+                           QStringLiteral("El criterio de selección no acepta %1 en la posición %2.").arg(what, at),
+                           QStringLiteral("The selection criterion does not take %1 at position %2.").arg(what, at));
+        break;
+    case sb::CriterionFault::Incomplete:
+        reason = Traduzido(QStringLiteral("O critério de seleção termina antes de completar a condição."),
+                           QStringLiteral("El criterio de selección termina antes de completar la condición."),
+                           QStringLiteral("The selection criterion ends before its condition is complete."));
         break;
     }
     ui::MessageDlg(Traduzido(QStringLiteral("Erro no filtro!"), QStringLiteral("¡Error en el filtro!"), QStringLiteral("Filter error!")) +
@@ -321,6 +348,7 @@ void TF_FiltroGlobal::B_OKClick(QObject*)
         ui::TCursorGuard hourglass;
         Query1->Close();
         Query1->SQL().SetText(sb::FilteredStatement(SQL_MAINTABLE, combination, order, true));
+        Query1->ReadOnlyScope = SQL_MAINTABLE;
         for (const ParameterValue& p : ParametersValues) {
             db::TParam& param = Query1->ParamByName(p.name);
             param.SetDataType(p.dataType);

@@ -268,12 +268,14 @@ TEST_F(EntryGrid, HostileCriteriaAreRefusedWithTheirReason)
         const char* criterion;
         const char* reason;
     } cases[] = {
-        {"1=1; delete from kelba_fis.teste", "ponto e vírgula"},
-        {"(\"ID\" = 2", "parênteses"},
-        {"\"ID\" = 2) or (1 = 1", "parênteses"},   // would drop the extra condition
-        {"\"ID\" > 0 --", "comentários"},
-        {"\"ID\" > 0 /*", "não foi fechado"},
-        {"\"DESCRICAO\" = 'a", "não foi fechado"},
+        {"1=1; delete from kelba_fis.teste", "não aceita ; na posição 4."},
+        {"(\"ID\" = 2", "abre ( na posição 1 e não o fecha."},
+        {"\"ID\" = 2) or (1 = 1", "não aceita ) na posição 9."},   // would drop the extra condition
+        {"\"ID\" > 0 --", "não aceita -- na posição 10."},
+        {"\"ID\" > 0 /*", "abre /* na posição 10 e não o fecha."},
+        {"\"DESCRICAO\" = 'a", "abre 'a na posição 15 e não o fecha."},
+        {"exists(select 1 as [ ' ]) ) or 1=1 or ( exists(select 1 as [ ' ])", "chama a função exists (posição 1)"},
+        {"kelba.pkg_kelba.set_usuario('NINGUEM') is null", "chama a função kelba.pkg_kelba.set_usuario (posição 1)"},
     };
     form.Show();
     form.AplicaFiltro("ID <> 3");
@@ -296,7 +298,7 @@ TEST_F(EntryGrid, HostileCriteriaAreRefusedWithTheirReason)
 TEST_F(EntryGrid, ACriterionTheDatabaseRejectsKeepsTheList)
 {
     form.Show();
-    form.ULTIMO_CRITERIO_Filtro = "\"NAO_EXISTE\" = 1";
+    form.ULTIMO_CRITERIO_Filtro = "SUBSTR(\"DESCRICAO\") = 'a'";   // the grammar takes it, the database does not
     const QString before = form.query->SQL().Text();
     EXPECT_THROW(form.AplicaFiltro(""), db::EAbort);
     ASSERT_FALSE(dialogs.shown().empty());

@@ -1,6 +1,7 @@
 // The statement builder: the lines it makes, and what they find when the database runs them.
 #include "PluginFixture.h"
 
+#include "forms/FilterCriterion.h"
 #include "forms/StatementBuilder.h"
 
 #include <QRegularExpression>
@@ -166,34 +167,118 @@ TEST_F(StatementBuilderDb, SearchAndOrderingKeepEachOther)
 
 namespace {
 
-struct CriterionCase {
-    const char* criterion;
-    sb::CriterionFault fault;
-};
+using Fault = sb::CriterionFault;
+const QStringList kColumns{"ID", "NOME", "VALOR", "NASCIMENTO", "Nome do cliente"};
 
-TEST(StatementBuilder, ACriterionMustStayOneConditionInsideItsParentheses)
+// Every form the filter's buttons write, alone and joined, and what a clerk types by hand within
+// the grammar.
+TEST(StatementBuilder, TheCriterionGrammarTakesWhatTheBuilderWritesAndHonestConditions)
 {
-    using F = sb::CriterionFault;
-    const CriterionCase cases[] = {
-        {"", F::None},
-        {" \"CODIGO\" = 1 AND ( \"NOME\" like 'a%' OR \"NOME\" like 'b%' ) ", F::None},
-        {"\"NOME\" = 'a;b' or \"NOME\" = 'x)' or \"NOME\" = '(y'", F::None},   // inside literals nothing counts
-        {"\"A;B\" = 1 and \"C(\" = 2 and \"D--\" = 3", F::None},              // nor inside quoted names
-        {"\"NOME\" = 'it''s (' and \"ID\" > 0", F::None},                    // a doubled quote stays inside
-        {"\"NOME\" = '/* x */' or \"NOME\" = '-- y'", F::None},
-        {"1=1; delete from kelba_fis.filtro", F::Semicolon},
-        {"1=1;", F::Semicolon},
-        {"(\"ID\" = 1", F::Parentheses},
-        {"\"ID\" = 1) or (1 = 1", F::Parentheses},                           // would take the extra condition out
-        {"\"ID\" = 1 )(", F::Parentheses},
-        {"\"ID\" = 1 --", F::Comment},
-        {"\"ID\" = 1 -- and the rest\n or \"ID\" = 2", F::Comment},
-        {"\"ID\" = 1 /* closed */", F::Comment},
-        {"\"ID\" = 1 /* never closed", F::Unclosed},
-        {"\"NOME\" = 'never closed", F::Unclosed},
-        {"\"NOME = 1", F::Unclosed},
+    const char* accepted[] = {
+        "",
+        "   \n",
+        " \"NOME\" = 'D''Avila'",
+        " \"NOME\" <> ' x '",
+        " \"VALOR\" >= 20.5 AND  \"VALOR\" < 30 AND  \"VALOR\" > 1 AND  \"VALOR\" <= 9",
+        " \"NASCIMENTO\" = TO_DATE('01/02/1985', 'DD-MM-YYYY')",
+        " \"NOME\" like 'An%' OR  \"NOME\" like '%d''a%' OR  \"NOME\" like '%a'",
+        " \"NASCIMENTO\" BETWEEN TO_DATE('01/01/1990', 'DD-MM-YYYY') AND TO_DATE('31/12/1990', 'DD-MM-YYYY')",
+        " \"VALOR\" BETWEEN 10 AND 30",
+        " \"NOME\" BETWEEN '' AND 'M'",   // "Período" on a text field left empty
+        " (  \"NOME\" like '%na%'  OR   \"VALOR\" = 20.5  )  AND  \"Nome do cliente\" = 'Ana'",
+        "\"NOME\" = 'a;b' or \"NOME\" = 'x)' or \"NOME\" = '(y' or \"NOME\" = '-- /* select'",
+        "nome = 'a' and Valor = 1 and \"id\" = 2",   // names without regard to case
+        "UPPER(NOME) LIKE 'AN%' AND NOT (VALOR IS NULL) AND NOT NOME IS NOT NULL",
+        "ID IN (1, 2, -3) AND NOME NOT IN ('a') AND NOME NOT LIKE '%x' AND VALOR NOT BETWEEN -1 AND +2",
+        "NVL(VALOR, 0) > 0 OR TRIM(NOME) || 'x' = SUBSTR(LOWER(NOME), 1, 2) OR NOME = NULL",
+        "TRUNC(NASCIMENTO) = TO_DATE('01/01/1990', 'DD/MM/YYYY') OR TO_CHAR(VALOR) = '10' OR TO_NUMBER('1') = VALOR",
+        "((ID) = (1)) and ((((NOME || NOME) = 'x')))",
+        "1 = 1",
     };
-    for (const CriterionCase& c : cases) EXPECT_EQ(sb::CheckCriterion(c.criterion), c.fault) << c.criterion;
+    for (const char* criterion : accepted) {
+        const Fault f = sb::CheckCriterion(QString::fromUtf8(criterion), kColumns);
+        EXPECT_EQ(f.kind, Fault::None) << criterion << " refused: " << f.construct.toStdString() << " at " << f.position;
+    }
+}
+
+// What was found reaching past the criterion, and what the grammar has no place for: each refused,
+// naming the construct and where it starts.
+TEST(StatementBuilder, TheCriterionGrammarRefusesWhatItHasNoPlaceForAndSaysWhereItStarts)
+{
+    const struct {
+        const char* criterion;
+        Fault::Kind kind;
+        const char* construct;
+        int position;
+    } cases[] = {
+        // A quote inside [...] or `...` is no literal to SQLite: the rest of the text was SQL.
+        {"exists(select 1 as [ ' ]) ) or 1=1 or ( exists(select 1 as [ ' ])", Fault::Function, "exists", 1},
+        {"exists(select 1 as ` ' `) ) or 1=1 or ( exists(select 1 as ` ' `)", Fault::Function, "exists", 1},
+        {"\"ID\" = 1 or exists(select 1 as [ ' ]) ) union all select role, hash from \"kelba.role_password\" --' ])", Fault::Function,
+         "exists", 13},
+        {"\"NOME\" = [ ' ] ) or 1=1 or ( [ ' ]", Fault::Unexpected, "[", 10},
+        {"\"NOME\" = ` ' ` ) or 1=1 or ( ` ' `", Fault::Unexpected, "`", 10},
+        // E'...' lets a backslash escape the quote on PostgreSQL.
+        {"'a' = E'\\'|' ) or 1=1 or ( 'b' = E'\\'|'", Fault::UnknownName, "E", 7},
+        // Functions of the server that write.
+        {"kelba.pkg_kelba.set_usuario('NINGUEM') is null", Fault::Function, "kelba.pkg_kelba.set_usuario", 1},
+        {"kelba_fis.pkg_classificacao_fiscal.incluir_ncm('T', 0, 9, '01012100', '0101.21.00', 1, NULL, NULL, '01', 1, 7) is null",
+         Fault::Function, "kelba_fis.pkg_classificacao_fiscal.incluir_ncm", 1},
+        {"ID = 1 AND LENGTH(NOME) > 2", Fault::Function, "LENGTH", 12},
+        // Sub-selects, other tables, qualified names, binds, arithmetic.
+        {"ID IN (select ID from kelba_fis.cliente)", Fault::Unexpected, "select", 8},
+        {"ID = 1 union select 1 from dual", Fault::Unexpected, "union", 8},
+        {"X.ID = 1", Fault::UnknownName, "X.ID", 1},
+        {"\"kelba.role_password\" is null", Fault::UnknownName, "\"kelba.role_password\"", 1},
+        {"\"NAO_EXISTE\" = 1", Fault::UnknownName, "\"NAO_EXISTE\"", 1},
+        {"ID = :x", Fault::Unexpected, ":x", 6},
+        {"VALOR * 2 > 1", Fault::Unexpected, "*", 7},
+        // What would end the statement, or swallow what follows the criterion.
+        {"\"ID\" = 1; delete from kelba_fis.cliente", Fault::Unexpected, ";", 9},
+        {"\"ID\" = 1 -- and the rest", Fault::Unexpected, "-- and the rest", 10},
+        {"\"ID\" = 1 /* closed */", Fault::Unexpected, "/* closed */", 10},
+        {"\"ID\" = 1 ) or ( 1 = 1", Fault::Unexpected, ")", 10},
+        {"\"ID\" = 1 )(", Fault::Unexpected, ")", 10},
+        {"( \"ID\" = 1", Fault::Unclosed, "(", 1},
+        {"\"NOME\" = 'never closed", Fault::Unclosed, "'never closed", 10},
+        {"\"NOME = 1", Fault::Unclosed, "\"NOME = 1", 1},
+        {"\"ID\" = 1 /* never closed", Fault::Unclosed, "/* never closed", 10},
+        // Not a condition yet.
+        {"\"ID\"", Fault::Incomplete, "", 5},
+        {"\"ID\" =", Fault::Incomplete, "", 7},
+        {"\"ID\" BETWEEN 1", Fault::Incomplete, "", 15},
+        {"\"ID\" AND 1 = 1", Fault::Unexpected, "AND", 6},
+        {"\"ID\" = 1 = 2", Fault::Unexpected, "=", 10},
+    };
+    for (const auto& c : cases) {
+        const Fault f = sb::CheckCriterion(QString::fromUtf8(c.criterion), kColumns);
+        EXPECT_EQ(f.kind, c.kind) << c.criterion;
+        EXPECT_EQ(f.construct, QString::fromUtf8(c.construct)) << c.criterion;
+        EXPECT_EQ(f.position, c.position) << c.criterion;
+    }
+}
+
+// A generous nesting limit, with its own fault; a length limit before anything is read.
+TEST(StatementBuilder, TheCriterionHasANestingAndALengthLimit)
+{
+    auto nested = [](int levels) { return QString(levels, u'(') + "\"ID\" = 1" + QString(levels, u')'); };
+    EXPECT_EQ(sb::CheckCriterion(nested(sb::maxCriterionNesting), kColumns).kind, Fault::None);
+    for (int levels : {sb::maxCriterionNesting + 1, 250, 5000}) {
+        const Fault f = sb::CheckCriterion(nested(levels), kColumns);
+        EXPECT_EQ(f.kind, Fault::TooDeep) << levels;
+        EXPECT_EQ(f.position, sb::maxCriterionNesting + 1) << levels;
+    }
+    QString nots;
+    for (int i = 0; i < 150; ++i) nots += "NOT ";
+    EXPECT_EQ(sb::CheckCriterion(nots + "\"ID\" = 1", kColumns).kind, Fault::TooDeep);
+    EXPECT_EQ(sb::CheckCriterion(QString(200, u'(') + "UPPER(" + QString(200, u')'), kColumns).kind, Fault::TooDeep);
+
+    QString longest = "\"ID\" = 1";
+    while (longest.size() + 12 <= sb::maxCriterionBytes) longest += " OR \"ID\" = 1";
+    EXPECT_EQ(sb::CheckCriterion(longest, kColumns).kind, Fault::None);
+    EXPECT_EQ(sb::CheckCriterion(longest + " OR \"ID\" = 1", kColumns).kind, Fault::TooLong);
+    // Counted in bytes: accented letters take two.
+    EXPECT_EQ(sb::CheckCriterion("\"NOME\" = '" + QString(sb::maxCriterionBytes / 2, u'ã') + "'", kColumns).kind, Fault::TooLong);
 }
 
 TEST(StatementBuilder, TheFilteredStatementAndItsProof)
@@ -248,16 +333,18 @@ protected:
     }
     const QString main = "select ID, NOME \"Nome do cliente\", VALOR, DATA from kelba_fis.filtro\r\n";
 
-    // The ids found, in order, and how many rows the proof read.
+    // The ids found, in order, and how many rows the proof read. Both read-only, as the filter runs them.
     QString run(const QString& criterion, const QString& extra, const QString& commaOrder, int* proofRows = nullptr)
     {
         const QString combination = sb::Combination(criterion, extra);
         const QString order = commaOrder.isEmpty() ? QString() : sb::AjustaOrdem(commaOrder);
         db::TQuery proof;
+        proof.ReadOnlyScope = main;
         proof.SQL().SetText(sb::FilteredStatement(main, combination, order, true));
         proof.Open();
         if (proofRows) *proofRows = proof.LoadedCount() + (proof.FetchMore() ? 1 : 0);
         db::TQuery q;
+        q.ReadOnlyScope = main;
         q.SQL().SetText(sb::FilteredStatement(main, combination, order, false));
         q.Open();
         QStringList ids;
@@ -284,8 +371,15 @@ TEST_F(FilterDb, EachFilterFindsWhatItSaysAndItsProofReadsNothing)
         {" \"Nome do cliente\" like 'A%' OR \"ID\" = 3", "", "\"Nome do cliente desc\",ID", "3,1,4"},
         {"", "", "\"Nome do cliente\",\"ID desc\"", "4,1,3,2"},
         {" \"Nome do cliente\" like '%a'", "", "ID", "1,3,4"},
+        // Every function the criterion may call, on both engines and under the read-only wall.
+        {"UPPER(\"Nome do cliente\") = 'ANA' AND LOWER(TRIM(\"Nome do cliente\")) || 'x' = 'anax' AND NVL(VALOR, 0) < 20", "", "ID", "1"},
+        {"SUBSTR(\"Nome do cliente\", 1, 2) = 'O''' OR TRUNC(DATA) = TO_DATE('01/03/2024', 'DD/MM/YYYY')", "", "ID", "2,3"},
+        {"TO_CHAR(DATA, 'DD/MM/YYYY') = '31/01/2024' OR TO_NUMBER('40') = VALOR OR ID IN (2, -2) OR VALOR NOT BETWEEN 0 AND 45", "", "ID",
+         "1,2,4"},
     };
     for (const auto& c : cases) {
+        const QStringList columns{"ID", "Nome do cliente", "VALOR", "DATA"};
+        EXPECT_EQ(sb::CheckCriterion(c.criterion, columns).kind, sb::CriterionFault::None) << c.criterion;
         int proofRows = -1;
         EXPECT_EQ(run(c.criterion, c.extra, c.order, &proofRows), c.ids) << c.criterion << " / " << c.extra << " / " << c.order;
         EXPECT_EQ(proofRows, 0) << c.criterion;
@@ -304,6 +398,78 @@ TEST_F(FilterDb, AFaultyCriterionFailsTheProofAndLeavesTheTableAsItWas)
     proof.SQL().SetText(sb::FilteredStatement(main, sb::Combination("'a;' = 'a;'", ""), "", true));
     proof.Open();
     EXPECT_EQ(scalar("select count(*) from kelba_fis.filtro"), "4");
+}
+
+// The second wall, for whatever might get past the criterion check: the proof and the filtered list
+// are read read-only. A server function that writes is refused or leaves nothing behind, outside
+// a transaction and inside one (which then writes on as before); without the wall it writes.
+TEST_F(FilterDb, AFilteredReadingChangesNothingWhateverItCalls)
+{
+    const QString user = "select kelba.pkg_kelba.get_usuario from dual";
+    const QString classifications = "select count(*) from kelba_fis.classificacao_fiscal";
+    const QString include = "kelba_fis.pkg_classificacao_fiscal.incluir_ncm('Teste', 1, NULL, '01012100', '0101.21.00', 1, NULL, NULL, '01', 1.65, 7.6) is null";
+    exec("insert into kelba_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, codigo_tipo_tributacao, operacao)"
+         " values ('01', 'Tributável', 1, 'S')");
+    exec("begin kelba.pkg_kelba.set_usuario('ADMIN'); end;");
+    auto read = [&](const QString& criterion, bool proof, bool readOnly) {
+        db::TQuery q;
+        if (readOnly) q.ReadOnlyScope = main;
+        q.SQL().SetText(sb::FilteredStatement(main, sb::Combination(criterion, ""), "", proof));
+        q.Open();
+        q.FetchAll();
+    };
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) conn->startTransaction();
+        for (const bool proof : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (inTransaction ? "in a transaction, " : "") << (proof ? "proof" : "list"));
+            bool refused = false;
+            try {
+                read(include, proof, true);
+            } catch (const db::EDatabaseError&) {
+                refused = true;
+            }
+            EXPECT_TRUE(refused || proof);   // the server may see that the proof's condition never holds
+            EXPECT_EQ(scalar(classifications), "0");
+            try {
+                read("kelba.pkg_kelba.set_usuario('NINGUEM') is null", proof, true);
+                EXPECT_EQ(conn->backend(), "postgresql");   // there the read-only snapshot takes it back
+            } catch (const db::EDatabaseError& e) {
+                EXPECT_EQ(conn->backend(), "sqlite") << e.message().toStdString();
+            }
+            EXPECT_EQ(scalar(user), "ADMIN");
+        }
+        if (inTransaction) {
+            exec("insert into kelba_fis.filtro (ID, NOME) values (5, 'Eva')");
+            EXPECT_EQ(scalar("select count(*) from kelba_fis.filtro"), "5");
+            conn->rollback();
+        }
+    }
+    // Without the wall the same reading writes (on the server, inside a transaction: its readers
+    // outside one were read-only already).
+    conn->startTransaction();
+    read(include, false, false);
+    EXPECT_NE(scalar(classifications), "0");
+    conn->rollback();
+}
+
+// On the embedded engine the wall also keeps the reading to the list's own tables.
+TEST_F(FilterDb, AFilteredReadingReadsOnlyTheListsOwnTablesOnTheEmbeddedEngine)
+{
+    if (conn->backend() != "sqlite") GTEST_SKIP() << "the server's wall is its read-only transaction";
+    seed("CREATE TABLE \"kelba_fis.segredo\"(ID NUMBER PRIMARY KEY, SENHA VARCHAR2(40))");
+    seed("INSERT INTO \"kelba_fis.segredo\" VALUES (1, 'x')");
+    for (const char* criterion : {"ID IN (select ID from kelba_fis.segredo)", "exists (select count(*) from kelba_fis.segredo)",
+                                  "ID = 1 or upper('a') = lower('A')"}) {
+        db::TQuery q;
+        q.ReadOnlyScope = main;
+        q.SQL().SetText(sb::FilteredStatement(main, sb::Combination(criterion, ""), "", false));
+        if (QString(criterion).contains("segredo")) {
+            EXPECT_THROW(q.Open(), db::EDatabaseError) << criterion;
+        } else {
+            q.Open();
+            EXPECT_EQ(q.RecordCount(), 1) << criterion;
+        }
+    }
 }
 
 }  // namespace

@@ -223,16 +223,18 @@ TEST_F(FiltroGlobal, TheProofReadsNoRowAndARejectedCriterionKeepsTheDialogOpen)
 {
     int proofRows = -1;
     QString proof;
+    QString scope;
     filtro.Query1->AfterOpen = [&](db::TQuery& q) {
         proof = q.SQL().Text();
         proofRows = q.LoadedCount();
+        scope = q.ReadOnlyScope;
     };
     filtro.MemoWhere->setPlainText(" \"VALOR\" >= 30");
     filtro.CONDICAO_EXTRA = "ID <> 4";
     bool stayed = false;
     QString restored;
     whileOpen(filtro, [&] {
-        filtro.MemoWhere->setPlainText("\"NAO_EXISTE\" = 1");
+        filtro.MemoWhere->setPlainText("SUBSTR(\"NOME\") = 'a'");   // the grammar takes it, the database does not
         click(filtro.B_OK);
         stayed = filtro.isVisible() && filtro.ModalResult() == ui::mrNone;
         click(filtro.SpeedButton2);   // "&Restaurar"
@@ -248,6 +250,74 @@ TEST_F(FiltroGlobal, TheProofReadsNoRowAndARejectedCriterionKeepsTheDialogOpen)
     EXPECT_TRUE(proof.contains(") X where ( \"VALOR\" >= 30) AND (ID <> 4) and 1 = 0")) << proof.toStdString();
     EXPECT_EQ(statement, "SELECT * FROM ( select ID, NOME, VALOR, NASCIMENTO\r\n  from kelba_fis.cliente\r\n) X where ( \"VALOR\" >= 30) AND (ID <> 4)\r\n");
     EXPECT_EQ(filtro.StrWhere, " \"VALOR\" >= 30");
+    EXPECT_EQ(scope, filtro.SQL_MAINTABLE);   // the proof runs read-only
+}
+
+// What was found reaching past the criterion never reaches the database: OK refuses it, saying
+// what and where, and the dialog stays open with the criterion as typed.
+TEST_F(FiltroGlobal, ACriterionOutsideTheGrammarIsRefusedBeforeTheProof)
+{
+    exec("begin kelba.pkg_kelba.set_usuario('CONSULTA'); end;");
+    int proofs = 0;
+    filtro.Query1->AfterOpen = [&](db::TQuery&) { ++proofs; };
+    const QString functions = "UPPER, LOWER, TRIM, SUBSTR, NVL, TRUNC, TO_DATE, TO_CHAR, TO_NUMBER";
+    const struct {
+        QString criterion;
+        QString message;
+    } cases[] = {
+        {"exists(select 1 as [ ' ]) ) or 1=1 or ( exists(select 1 as [ ' ])",
+         "O critério de seleção chama a função exists (posição 1); só aceita " + functions + "."},
+        {"\"ID\" = 0 or exists(select 1 as [ ' ]) ) union all select role, hash from \"kelba.role_password\" --' ])",
+         "O critério de seleção chama a função exists (posição 13); só aceita " + functions + "."},
+        {"'a' = E'\\'|' ) or 1=1 or ( 'b' = E'\\'|'", "O critério de seleção usa E (posição 7), que não é um dos campos disponíveis."},
+        {"kelba.pkg_kelba.set_usuario('NINGUEM') is null",
+         "O critério de seleção chama a função kelba.pkg_kelba.set_usuario (posição 1); só aceita " + functions + "."},
+        {"\"ID\" = 1; delete from kelba_fis.cliente", "O critério de seleção não aceita ; na posição 9."},
+        {"\"NOME\" = 'x", "O critério de seleção abre 'x na posição 10 e não o fecha."},
+        {"\"ID\" =", "O critério de seleção termina antes de completar a condição."},
+        {QString(250, u'(') + "\"ID\" = 1" + QString(250, u')'),
+         "O critério de seleção aninha parênteses, NOT ou funções em mais de 100 níveis (posição 101)."},
+        {"\"NOME\" = '" + QString(70000, u'x') + "'", "O critério de seleção passa de 64 KB: encurte-o."},
+    };
+    for (const auto& c : cases) {
+        bool stayed = false;
+        QString memo;
+        whileOpen(filtro, [&] {
+            filtro.MemoWhere->setPlainText(c.criterion);
+            click(filtro.B_OK);
+            stayed = filtro.isVisible() && filtro.ModalResult() == ui::mrNone;
+            memo = filtro.MemoWhere->toPlainText();
+            click(filtro.B_Cancela);
+        });
+        const size_t before = dialogs.shown().size();
+        EXPECT_EQ(filtro.Filtro(&query, false), query.SQL().Text());
+        EXPECT_TRUE(stayed) << c.criterion.left(80).toStdString();
+        EXPECT_EQ(memo, c.criterion);
+        ASSERT_EQ(dialogs.shown().size(), before + 1) << c.criterion.left(80).toStdString();
+        EXPECT_EQ(dialogs.texts().back(), "Erro no filtro!\n" + c.message);
+    }
+    EXPECT_EQ(proofs, 0);
+    EXPECT_EQ(scalar("select kelba.pkg_kelba.get_usuario from dual"), "CONSULTA");
+}
+
+TEST_F(FiltroGlobal, TheRefusalSpeaksTheUsersLanguage)
+{
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    QStringList shown;
+    for (const int language : {2, 3}) {
+        module.siLangDispatcher_Main->SetActiveLanguage(language);
+        whileOpen(filtro, [&] {
+            filtro.MemoWhere->setPlainText("\"ID\" = 1 or \"SENHA\" is null");
+            click(filtro.B_OK);
+            click(filtro.B_Cancela);
+        });
+        filtro.Filtro(&query, false);
+        shown << dialogs.texts().back();
+    }
+    DataModule_Library = nullptr;
+    EXPECT_EQ(shown, (QStringList{"¡Error en el filtro!\nEl criterio de selección usa \"SENHA\" (posición 13), que no es uno de los campos disponibles.",
+                                  "Filter error!\nThe selection criterion uses \"SENHA\" (position 13), which is none of the available fields."}));
 }
 
 TEST_F(FiltroGlobal, CancelAndCloseReturnTheCurrentStatement)
@@ -286,6 +356,7 @@ TEST_F(FiltroGlobal, AListFilteredWithTheButtonsIsOrderedAndPrintedFiltered)
         click(list.B_Filtro);
     }
     EXPECT_EQ(listed(list.query), "1,2,4");
+    EXPECT_EQ(list.query->ReadOnlyScope, list.GetSQLPrincipal());   // and so does the filtered list
     EXPECT_EQ(list.ULTIMO_CRITERIO_Filtro, " \"NOME\" like '%na%' OR  \"VALOR\" = 20.5");
 
     clickTitle(list.grid, "NOME");

@@ -41,6 +41,12 @@ public:
     // is reset and unbound when the returned object goes away. `numericParams` names (lower case)
     // the parameters that will hold numbers.
     virtual Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {}) = 0;
+    // A statement run for reading on a user's behalf, `ownStatement` being the statement it wraps
+    // (a list with the conditions a user typed): it changes nothing. The server reads it in a
+    // read-only transaction; the embedded engine refuses it when it would write, read a table that
+    // `ownStatement` does not read, or call a function other than those `ownStatement` calls and
+    // the pure ones.
+    virtual Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) = 0;
     // Runs the engine's own SQL (schema creation, maintenance). Not translated.
     virtual void execNative(const QString& sql) = 0;
     // Sequences: a value once handed out is never handed out again, even when the transaction

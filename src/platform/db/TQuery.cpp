@@ -189,6 +189,12 @@ Connection& TQuery::connection() const
     return database->connection();
 }
 
+Statement TQuery::prepared()
+{
+    if (ReadOnlyScope.isEmpty()) return connection().prepare(sql_.Text(), numericParams());
+    return connection().prepareReadOnly(sql_.Text(), ReadOnlyScope, numericParams());
+}
+
 void TQuery::sqlChanged()
 {
     if (Active()) Close();
@@ -220,14 +226,14 @@ void TQuery::bindParams(Statement& st)
 void TQuery::Prepare()
 {
     // Asking the engine about the statement's rows prepares it: a misspelt table shows here.
-    Statement st = connection().prepare(sql_.Text(), numericParams());
+    Statement st = prepared();
     st.returnsRows();
 }
 
 void TQuery::Open()
 {
     if (Active()) return;
-    Statement st = connection().prepare(sql_.Text(), numericParams());
+    Statement st = prepared();
     bindParams(st);
     if (!st.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
     auto rs = std::make_unique<ResultSet>(st.open());
@@ -267,7 +273,7 @@ void TQuery::Close()
 
 void TQuery::ExecSQL()
 {
-    Statement st = connection().prepare(sql_.Text(), numericParams());
+    Statement st = prepared();
     bindParams(st);
     rowsAffected_ = st.exec();
 }

@@ -43,6 +43,10 @@ public:
     TParams& Params() { return params_; }
     TParam& ParamByName(const QString& name) { return params_.ParamByName(name); }
 
+    // The statement this one wraps when it holds a condition a user typed (a filtered list, its
+    // proof): it is then run read-only, reading only the tables that statement reads. Empty: as written.
+    QString ReadOnlyScope;
+
     bool CachedUpdates = false;
     TUpdateSQL* UpdateObject = nullptr;
 
@@ -182,6 +186,7 @@ private:
     QVariant rowValue(const Row& row, int field) const;
     std::vector<QVariant> materialize(const Row& row) const;
     Connection& connection() const;
+    class Statement prepared();
     void sqlChanged();
     void bindParams(class Statement& st);
     QSet<QString> numericParams();

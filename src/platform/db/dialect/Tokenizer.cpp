@@ -16,14 +16,13 @@ bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 
 [[noreturn]] void unterminated(const char* what, int position)
 {
-    throw EDatabaseError(QStringLiteral("SQL error: %1 opened at position %2 is never closed")
-                             .arg(QLatin1String(what))
-                             .arg(position + 1));
+    throw ETokenizeError(QStringLiteral("SQL error: %1 opened at position %2 is never closed").arg(QLatin1String(what)).arg(position + 1),
+                         ETokenizeError::Unterminated, position);
 }
 
 }  // namespace
 
-std::vector<Token> tokenize(const QString& sql)
+std::vector<Token> tokenize(const QString& sql, int nestingLimit)
 {
     std::vector<Token> out;
     std::vector<int> open;   // indexes of the '(' not yet closed
@@ -84,10 +83,11 @@ std::vector<Token> tokenize(const QString& sql)
             while (i < n && isIdentPart(sql[i])) ++i;
             push(TokenType::Bind, start, i);
         } else if (c == u'(') {
-            if (open.size() == size_t(maxNesting))
-                throw EDatabaseError(QStringLiteral("SQL error: parentheses are nested deeper than %1 levels at position %2")
-                                         .arg(maxNesting)
-                                         .arg(start + 1));
+            if (open.size() == size_t(nestingLimit))
+                throw ETokenizeError(QStringLiteral("SQL error: parentheses are nested deeper than %1 levels at position %2")
+                                         .arg(nestingLimit)
+                                         .arg(start + 1),
+                                     ETokenizeError::TooDeep, start);
             ++i;
             open.push_back(int(out.size()));
             push(TokenType::LParen, start, i);

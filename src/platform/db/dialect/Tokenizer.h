@@ -1,6 +1,8 @@
 #pragma once
 // Splits Oracle SQL into tokens. Knows string literals, quoted identifiers, comments and binds, so
 // that rewrites never touch the inside of a literal or a comment.
+#include "../Exceptions.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -38,9 +40,22 @@ struct Token {
 // Parentheses deeper than this are refused: every layer above the tokens recurses once per level.
 constexpr int maxNesting = 200;
 
-// Raises EDatabaseError naming the position of an unterminated literal, quoted name or comment, or
-// of a parenthesis nested deeper than maxNesting.
-std::vector<Token> tokenize(const QString& sql);
+// Why a text cannot be split into tokens, and where (offset in the text).
+class ETokenizeError : public EDatabaseError {
+public:
+    enum Kind { Unterminated, TooDeep };
+    ETokenizeError(const QString& message, Kind kind, int position) : EDatabaseError(message), kind_(kind), position_(position) {}
+    Kind kind() const { return kind_; }
+    int position() const { return position_; }
+
+private:
+    Kind kind_;
+    int position_;
+};
+
+// Raises ETokenizeError naming the position of an unterminated literal, quoted name or comment, or
+// of a parenthesis nested deeper than `nestingLimit`.
+std::vector<Token> tokenize(const QString& sql, int nestingLimit = maxNesting);
 
 // The first token at or after i (before end) that is not a blank or a comment; end when none is.
 int nextSignificant(const std::vector<Token>& tokens, int i, int end);

@@ -253,6 +253,25 @@ Result Connection::runInOneTrip(const QByteArray& name, const BoundValues& value
     return std::move(statement);
 }
 
+Result Connection::runReadOnly(const QString& sql, BoundValues& values)
+{
+    describe(sql, values);   // prepares it: a statement the server refuses fails here
+    sessionCurrent_ = false;
+    const QByteArray name = preparedName(sql, values.types);
+    std::vector<Command> commands{{inTransaction_ ? "SAVEPOINT erp_read_only" : "BEGIN"}, {"SET TRANSACTION READ ONLY"}, {name, &values, true}};
+    if (inTransaction_) commands.insert(commands.end(), {{"ROLLBACK TO SAVEPOINT erp_read_only"}, {"RELEASE SAVEPOINT erp_read_only"}});
+    else commands.push_back({"ROLLBACK"});
+    const QByteArray undo = inTransaction_ ? "ROLLBACK TO SAVEPOINT erp_read_only; RELEASE SAVEPOINT erp_read_only" : "ROLLBACK";
+    std::vector<Result> results = inOneTrip(commands);
+    for (Result& r : results) {
+        if (r && succeeded(r.get())) continue;
+        const EDBEngineError error = failure(r.get());
+        if (&r != &results.front() && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, undo.constData()));
+        throw error;
+    }
+    return std::move(results[2]);
+}
+
 std::shared_ptr<const pg_result> Connection::describe(const QString& sql, BoundValues& values)
 {
     checkAlive();

@@ -71,6 +71,8 @@ public:
     void durabilityBarrier() override;
 
     Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {}) override;
+    // Read in a read-only transaction: a reader's snapshot, or runReadOnly.
+    Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) override;
     void execNative(const QString& sql) override;
     qint64 nextValue(const QString& sequence) override;
 
@@ -82,6 +84,9 @@ public:
     // whose type the server cannot infer from its place is taken as text: `values.types` says so
     // afterwards.
     std::shared_ptr<const pg_result> describe(const QString& sql, BoundValues& values);
+    // Runs `sql` as run() does, but read-only: in a transaction of its own, or inside the open one
+    // under a savepoint made read-only and rolled back after, so that nothing it did stays.
+    Result runReadOnly(const QString& sql, BoundValues& values);
     // Runs engine SQL with `values` without preparing it (a cursor's declaration).
     Result runOnce(const QByteArray& sql, const BoundValues& values);
     // Runs engine SQL as it is (simple protocol, several statements allowed); raises on failure.

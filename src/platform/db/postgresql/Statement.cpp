@@ -121,6 +121,7 @@ public:
     QHash<QString, QVariant> values;   // by lower-case parameter name
     std::optional<QDateTime> sysdate;  // one value per execution
     int changes = 0;
+    bool readOnly = false;
 
     BoundValues bound(const SqlStep& step)
     {
@@ -226,7 +227,7 @@ public:
             return result;
         }
         auto cursor = std::make_unique<WholeResult>();
-        cursor->rows.result = connection->run(step.sql, v);
+        cursor->rows.result = readOnly ? connection->runReadOnly(step.sql, v) : connection->run(step.sql, v);
         describeColumns(cursor->rows.result.get(), step, result, cursor->rows.oids);
         result.setCursor(std::move(cursor));
         result.fetchAll();
@@ -235,6 +236,7 @@ public:
 
     int exec() override
     {
+        if (readOnly) throw EDatabaseError(QStringLiteral("SQL error: a read-only statement cannot be run, only read"));
         sysdate.reset();
         changes = 0;
         execSteps(translation->steps);
@@ -252,6 +254,16 @@ Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& num
     // SET ROLE carries the role's password: the translation cache does not keep it (the password travels as a
     // bound value, never in a statement's text).
     impl->translation = translation(oracleSql, numericParams);
+    return Statement(std::move(impl));
+}
+
+Statement Connection::prepareReadOnly(const QString& oracleSql, const QString&, const QSet<QString>& numericParams)
+{
+    auto impl = std::make_unique<PgStatement>();
+    impl->connection = this;
+    impl->numericParams = numericParams;
+    impl->translation = translation(oracleSql, numericParams);
+    impl->readOnly = true;
     return Statement(std::move(impl));
 }
 

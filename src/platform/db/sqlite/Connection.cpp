@@ -44,6 +44,37 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// What a read-only statement may do: first recorded from the statement it wraps, then enforced.
+struct ReadScope {
+    bool recording = true;
+    QSet<QByteArray> tables;      // read
+    QSet<QByteArray> functions;   // called
+    QSet<QByteArray> others;      // any other action, with its names
+};
+
+int authorize(void* data, int action, const char* first, const char* second, const char*, const char*)
+{
+    auto* scope = static_cast<ReadScope*>(data);
+    auto lower = [](const char* s) { return QByteArray(s ? s : "").toLower(); };
+    QSet<QByteArray>* seen = &scope->others;
+    QByteArray what;
+    switch (action) {
+    case SQLITE_SELECT: return SQLITE_OK;
+    case SQLITE_READ:
+        seen = &scope->tables;
+        what = lower(first);
+        break;
+    case SQLITE_FUNCTION:
+        if (isPureFunction(lower(second))) return SQLITE_OK;
+        seen = &scope->functions;
+        what = lower(second);
+        break;
+    default: what = QByteArray::number(action) + '|' + lower(first) + '|' + lower(second); break;
+    }
+    if (scope->recording) seen->insert(what);
+    return seen->contains(what) ? SQLITE_OK : SQLITE_DENY;
+}
+
 }  // namespace
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const Options& options)
@@ -336,6 +367,29 @@ StatementLease Connection::lease(const QString& sql)
         return true;
     });
     return StatementLease(st, StatementReturn{this, sql, false});
+}
+
+StatementLease Connection::leaseReadOnly(const QString& sql, const QString& ownSql)
+{
+    ReadScope scope;
+    sqlite3_set_authorizer(db_, authorize, &scope);
+    const struct Unset {
+        sqlite3* db;
+        ~Unset() { sqlite3_set_authorizer(db, nullptr, nullptr); }
+    } unset{db_};
+    auto compile = [this](const QString& text) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = text.toUtf8();
+        const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), 0, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(rc);
+        }
+        return st;
+    };
+    sqlite3_finalize(compile(ownSql));
+    scope.recording = false;
+    return StatementLease(compile(sql), StatementReturn{this, sql, true});
 }
 
 void StatementReturn::operator()(sqlite3_stmt* st) const { connection->giveBack(st, sql, owned); }

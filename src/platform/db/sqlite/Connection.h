@@ -110,6 +110,8 @@ public:
     // The statement is reset and unbound when the returned object goes away. `numericParams`
     // names (lower case) the parameters that will hold numbers.
     Statement prepare(const QString& oracleSql, const QSet<QString>& numericParams = {}) override;
+    // Compiled under an authorizer: see leaseReadOnly.
+    Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) override;
     void execNative(const QString& sql) override;
 
     // Raises EDBEngineError with the engine's message for result code `rc`, and what it names.
@@ -124,6 +126,10 @@ public:
 
     // A prepared statement for engine SQL, from the cache unless that one is in use.
     StatementLease lease(const QString& sql);
+    // A statement of its own for engine SQL, compiled under an authorizer that lets it read only
+    // the tables `ownSql` reads and call only the functions `ownSql` calls and the pure ones; it
+    // can write nothing. Raises EDBEngineError ("not authorized") otherwise.
+    StatementLease leaseReadOnly(const QString& sql, const QString& ownSql);
     // How many statement texts the caches hold (translated, prepared).
     size_t translationsCached() const { return translations_.size(); }
     size_t statementsPrepared() const { return prepared_.size(); }

@@ -4,6 +4,7 @@
 #include "Values.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <cmath>
 
 namespace db::sqlite {
@@ -199,6 +200,13 @@ void registerOracleFunctions(Connection& c)
     c.createFunction(QStringLiteral("to_number"), 1, toNumber);
     c.createFunction(QStringLiteral("lpad"), -1, [](Connection&, const Args& a) { return pad(a, true); });
     c.createFunction(QStringLiteral("rpad"), -1, [](Connection&, const Args& a) { return pad(a, false); });
+}
+
+bool isPureFunction(const QByteArray& name)
+{
+    static const QSet<QByteArray> pure{"upper", "lower", "like", "substr", "ora_concat", "trunc", "to_date", "to_char",
+                                       "to_number", "lpad", "rpad", "coalesce", "trim"};
+    return pure.contains(name);
 }
 
 }  // namespace db::sqlite

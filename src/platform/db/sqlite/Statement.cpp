@@ -120,9 +120,12 @@ public:
     std::optional<QDateTime> sysdate;
 
     // Prepares one step on `on` and binds it.
+    // Set for a statement prepared read-only: the engine SQL of the statement it wraps.
+    std::optional<QString> ownSql;
+
     StatementLease bound(const SqlStep& step, Connection& on)
     {
-        StatementLease st = on.lease(step.sql);
+        StatementLease st = ownSql ? on.leaseReadOnly(step.sql, *ownSql) : on.lease(step.sql);
         for (size_t i = 0; i < step.binds.size(); ++i) {
             const BindSource& source = step.binds[i];
             QVariant value;
@@ -250,6 +253,17 @@ Statement Connection::prepare(const QString& oracleSql, const QSet<QString>& num
     // SET ROLE carries the role's password: the translation cache does not keep it (nor are its engine statements:
     // the password travels as a bound value there).
     impl->translation = translation(oracleSql, numericParams);
+    return Statement(std::move(impl));
+}
+
+Statement Connection::prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams)
+{
+    const std::shared_ptr<const dialect::Translation> own = translation(ownStatement, numericParams);
+    if (own->isBlock) throw EDatabaseError(QStringLiteral("SQL error: a block cannot be read"));
+    auto impl = std::make_unique<SqliteStatement>();
+    impl->connection = this;
+    impl->translation = translation(oracleSql, numericParams);
+    impl->ownSql = own->steps.front().sql.sql;
     return Statement(std::move(impl));
 }
 
