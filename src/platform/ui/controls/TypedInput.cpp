@@ -26,11 +26,11 @@ QString inLanguage(const Texts& texts)
     return QString::fromUtf8(texts[size_t(language >= 1 && language <= 3 ? language - 1 : 0)]);
 }
 
-[[noreturn]] void refuse(const QWidget* control, const db::TField& field, const QString& typed, const QString& accepted)
+[[noreturn]] void refuse(const QString& caption, const QString& typed, const QString& accepted)
 {
     const QString message = inLanguage({"O campo \"%1\" não aceita \"%2\": informe %3.", "El campo \"%1\" no acepta \"%2\": ingrese %3.",
                                         "The field \"%1\" does not accept \"%2\": enter %3."});
-    throw EInputRefused(message.arg(FieldCaption(control, field), typed.trimmed(), accepted));
+    throw EInputRefused(message.arg(caption, typed.trimmed(), accepted));
 }
 
 QString numberText(double value)
@@ -39,12 +39,12 @@ QString numberText(double value)
 }
 
 // "a number from 0 to 100 with up to 2 decimal places", and so on.
-QString acceptedNumbers(const db::TField& field, std::optional<int> decimals)
+QString acceptedNumbers(std::optional<std::pair<double, double>> range, std::optional<int> decimals)
 {
     const bool whole = decimals && *decimals == 0;
     QString text = whole ? inLanguage({"um número inteiro", "un número entero", "a whole number"})
                          : inLanguage({"um número", "un número", "a number"});
-    if (const auto range = field.Range())
+    if (range)
         text += inLanguage({" de %1 a %2", " de %1 a %2", " from %1 to %2"}).arg(numberText(range->first), numberText(range->second));
     if (decimals && !whole) {
         text += *decimals == 1 ? inLanguage({" com até 1 casa decimal", " con hasta 1 decimal", " with up to 1 decimal place"})
@@ -75,8 +75,13 @@ double TypedNumber(const QWidget* control, const db::TField& field, const QStrin
     const auto range = field.Range();
     const bool fits = value && std::isfinite(*value) && (!decimals || fitsDecimals(*value, *decimals)) &&
                       (!range || (*value >= range->first && *value <= range->second));
-    if (!fits) refuse(control, field, typed, acceptedNumbers(field, decimals));
+    if (!fits) RefuseNumber(FieldCaption(control, field), typed, range, decimals);
     return *value;
+}
+
+void RefuseNumber(const QString& caption, const QString& typed, std::optional<std::pair<double, double>> range, std::optional<int> decimals)
+{
+    refuse(caption, typed, acceptedNumbers(range, decimals));
 }
 
 QDate TypedDate(const QWidget* control, const db::TField& field, const QString& typed)
@@ -90,7 +95,7 @@ QDate TypedDate(const QWidget* control, const db::TField& field, const QString& 
     QDate date;
     if (match.hasMatch()) date = QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
     if (!date.isValid())
-        refuse(control, field, typed,
+        refuse(FieldCaption(control, field), typed,
                inLanguage({"uma data existente como dd/mm/aaaa, com ou sem as barras", "una fecha existente como dd/mm/aaaa, con o sin las barras",
                            "an existing date as dd/mm/yyyy, with or without the slashes"}));
     return date;

@@ -24,6 +24,11 @@ double TypedNumber(const QWidget* control, const db::TField& field, const QStrin
 // Blank text is no date (an invalid QDate); a date that does not exist or another text is refused.
 QDate TypedDate(const QWidget* control, const db::TField& field, const QString& typed);
 
+// Refuses a number typed into the field the user knows as `caption`, saying what it takes: numbers
+// within `range` (none: any) with at most `decimals` decimals (none: any).
+[[noreturn]] void RefuseNumber(const QString& caption, const QString& typed, std::optional<std::pair<double, double>> range,
+                               std::optional<int> decimals);
+
 // How the user knows the field of a control: the text of the label whose buddy it is, or else of the
 // nearest label on its left on the same line, or else just above it; the field's name without one.
 QString FieldCaption(const QWidget* control, const db::TField& field);
