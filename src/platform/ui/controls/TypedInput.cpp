@@ -106,10 +106,10 @@ QString FieldCaption(const QWidget* control, const db::TField& field)
     const QRect at = inWindow(control);
     const QLabel* left = nullptr;
     const QLabel* above = nullptr;
-    for (const QLabel* label : control->window()->findChildren<QLabel*>()) {
+    for (QLabel* label : control->window()->findChildren<QLabel*>()) {
         if (label->buddy() == control) return label->text().remove(u'&');
         // Descriptions shown beside codes and units ("%") do not name a field.
-        if (TDBControl::Of(const_cast<QLabel*>(label)) || !label->isVisibleTo(control->window())) continue;
+        if (TDBControl::Of(label) || !label->isVisibleTo(control->window())) continue;
         if (!label->text().contains(QRegularExpression(QStringLiteral("\\w{2}")))) continue;
         const QRect r = inWindow(label);
         const bool sameLine = r.center().y() >= at.top() && r.center().y() <= at.bottom();
