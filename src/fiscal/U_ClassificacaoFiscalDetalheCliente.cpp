@@ -344,7 +344,10 @@ void TF_ClassificacaoFiscalDetalheCliente::dbeObsPisCofinsExit(QObject*)
 
 void TF_ClassificacaoFiscalDetalheCliente::Q_ClientePisCofinsAfterOpen(db::TQuery& DataSet)
 {
-    for (const char* rate : {"aliquota_pis", "aliquota_cofins"}) DataSet.FieldByName(QString::fromLatin1(rate)).SetDisplayFormat(QStringLiteral("##0.00"));
+    for (const char* rate : {"aliquota_pis", "aliquota_cofins"}) {
+        DataSet.FieldByName(QString::fromLatin1(rate)).SetDisplayFormat(QStringLiteral("##0.00"));
+        DataSet.FieldByName(QString::fromLatin1(rate)).SetRange(0, 100);   // a percentage
+    }
 }
 
 void TF_ClassificacaoFiscalDetalheCliente::Q_ClientePisCofinsAfterInsert(db::TQuery& DataSet)

@@ -128,7 +128,10 @@ void TF_ClassificacaoFiscalDetalheFCP::dbdtUFExit(QObject*)
 
 void TF_ClassificacaoFiscalDetalheFCP::Q_FundoCombatePobrezaAfterOpen(db::TQuery& DataSet)
 {
-    for (const char* rate : {"aliquota_fcp", "aliquota_icms"}) DataSet.FieldByName(QString::fromLatin1(rate)).SetDisplayFormat(QStringLiteral("##0.00"));
+    for (const char* rate : {"aliquota_fcp", "aliquota_icms"}) {
+        DataSet.FieldByName(QString::fromLatin1(rate)).SetDisplayFormat(QStringLiteral("##0.00"));
+        DataSet.FieldByName(QString::fromLatin1(rate)).SetRange(0, 100);   // a percentage
+    }
 }
 
 void TF_ClassificacaoFiscalDetalheFCP::Q_FundoCombatePobrezaNewRecord(db::TQuery& DataSet)

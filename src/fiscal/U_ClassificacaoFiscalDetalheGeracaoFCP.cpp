@@ -11,6 +11,7 @@
 #include "host/U_Datamodule_Library.h"
 #include "resources/Glyphs.h"
 #include "search/C_PesquisaGlobal2.h"
+#include "ui/controls/TypedInput.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TMenuItem.h"
@@ -258,6 +259,12 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_GravaClick(QObject*)
                        ui::mtWarning, ui::mbOK);
         if (PodeFocar(dbeClassificacaoIni)) dbeClassificacaoIni->setFocus();
         ui::Abort();
+    }
+    // The edits take up to 999,99; a rate is a percentage.
+    for (const auto& [edit, label] : {std::pair{dbeAliquotaFCP, lblAliquotaFCP}, std::pair{dbeAliquotaICMS, lblAliquotaICMS}}) {
+        if (taxa(edit) <= 100) continue;
+        if (PodeFocar(edit)) edit->setFocus();
+        ui::RefuseNumber(label->text(), edit->text(), std::pair{0.0, 100.0}, 2);
     }
     const QString uf = dbdtUF->text();
     const QString pergunta =

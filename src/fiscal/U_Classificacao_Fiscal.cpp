@@ -251,6 +251,9 @@ void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterOpen(db::TQuery& DataSe
 {
     for (const char* name : {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "ALIQUOTA_PIS_FISICA", "ALIQUOTA_COFINS_FISICA"})
         DataSet.FieldByName(QString::fromLatin1(name)).SetDisplayFormat(QStringLiteral("##0.00"));
+    // Rates are percentages: the edits refuse what is not one.
+    for (const char* name : {"ALIQUOTA_IPI", "ALIQUOTA_PIS", "ALIQUOTA_COFINS", "ALIQUOTA_PIS_FISICA", "ALIQUOTA_COFINS_FISICA"})
+        DataSet.FieldByName(QString::fromLatin1(name)).SetRange(0, 100);
 }
 
 void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterInsert(db::TQuery& DataSet)

@@ -125,7 +125,11 @@ void TF_Classificacao_Fiscal_Detalhe::criaDatasets()
                            "   AND CF_CFOP.CODIGO_SITUACAO_IPI = S.CODIGO_SITUACAO_IPI (+)",
                            " ORDER BY CF_CFOP.CODIGO_NATUREZA_OPERACAO"},
                           DS_IPI_CFOP);
-    Q_IPI_CFOP->AfterOpen = [](db::TQuery& q) { q.FieldByName(QStringLiteral("ALIQUOTA_IPI")).SetDisplayFormat(QStringLiteral("##0.00")); };
+    // Rates are percentages: the edits refuse what is not one.
+    Q_IPI_CFOP->AfterOpen = [](db::TQuery& q) {
+        q.FieldByName(QStringLiteral("ALIQUOTA_IPI")).SetDisplayFormat(QStringLiteral("##0.00"));
+        q.FieldByName(QStringLiteral("ALIQUOTA_IPI")).SetRange(0, 100);
+    };
 
     Q_ClienteSuspensao = consulta(QStringLiteral("Q_ClienteSuspensao"), QStringLiteral("DS_ClienteSuspensao"),
                                   {"SELECT /*PRG #1501*/ CF.*, C.RAZAO_SOCIAL",
@@ -176,8 +180,10 @@ void TF_Classificacao_Fiscal_Detalhe::criaDatasets()
                                         ds_CFOP_PIS_COFINS_FISICA);
     auto taxas = [](const char* format) {
         return [format](db::TQuery& q) {
-            for (const char* rate : {"ALIQUOTA_PIS", "ALIQUOTA_COFINS"})
+            for (const char* rate : {"ALIQUOTA_PIS", "ALIQUOTA_COFINS"}) {
                 q.FieldByName(QString::fromLatin1(rate)).SetDisplayFormat(QString::fromLatin1(format));
+                q.FieldByName(QString::fromLatin1(rate)).SetRange(0, 100);
+            }
         };
     };
     Q_CFOP_PIS_COFINS->AfterOpen = taxas("##0.0000");
@@ -210,7 +216,10 @@ void TF_Classificacao_Fiscal_Detalhe::criaDatasets()
                                       " where fcp.id_classificacao_fiscal = :id_classificacao_fiscal"},
                                      DS_FundoCombatePobreza);
     Q_FundoCombatePobreza->AfterOpen = [](db::TQuery& q) {
-        for (const char* rate : {"aliquota_fcp", "aliquota_icms"}) q.FieldByName(QString::fromLatin1(rate)).SetDisplayFormat(QStringLiteral("##0.00"));
+        for (const char* rate : {"aliquota_fcp", "aliquota_icms"}) {
+            q.FieldByName(QString::fromLatin1(rate)).SetDisplayFormat(QStringLiteral("##0.00"));
+            q.FieldByName(QString::fromLatin1(rate)).SetRange(0, 100);
+        }
     };
 
     Q_Utrib = new db::TQuery(this, QStringLiteral("Q_Utrib"));

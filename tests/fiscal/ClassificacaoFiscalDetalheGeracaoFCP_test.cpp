@@ -120,6 +120,34 @@ TEST_F(GeracaoFCP, AReversedRangeOrAMissingFieldIsRefusedBeforeAnythingIsWritten
     EXPECT_EQ(fcpRows("SP"), "120:9:9");
 }
 
+// The rate edits take three digits before the comma; a rate is a percentage.
+TEST_F(GeracaoFCP, ARateAboveAHundredIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        Entrada entrada;
+        const char* message;
+        const char* focus;
+    } cases[] = {
+        {{"100", "140", "SP", "150", ""}, "O campo \"Alíquota FCP\" não aceita \"150,00\": informe um número de 0 a 100 com até 2 casas decimais.",
+         "dbeAliquotaFCP"},
+        {{"100", "140", "SP", "2", "100,5"},
+         "O campo \"Somente se Alíquota ICMS igual\" não aceita \"100,50\": informe um número de 0 a 100 com até 2 casas decimais.",
+         "dbeAliquotaICMS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const size_t before = dialogs.shown().size();
+        QString focus;
+        gera(c.entrada, ui::mrNone, [&] { focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); });
+        EXPECT_EQ(newDialogs(before), QStringList{c.message});
+        EXPECT_EQ(dialogs.shown()[before].type, ui::mtWarning);
+        EXPECT_EQ(focus, c.focus);
+    }
+    gera({"100", "100", "SP", "100", "100"});
+    EXPECT_EQ(fcpRows("SP"), "100:100:100 120:9:9");
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(GeracaoFCP, AnsweringNoWritesNothing)
 {
     gera({"100", "200", "SP", "2", ""}, ui::mrNo);

@@ -17,17 +17,39 @@ const QLocale& brazil()
     return locale;
 }
 
-// Text typed or stored as a number, read the Brazilian way first ("1.234" is a thousand and more).
-double textToFloat(const QString& text)
+double floatOrError(const QString& text)
+{
+    const std::optional<double> d = textToFloat(text);
+    if (!d) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return *d;
+}
+
+// Where the digits' pattern of a display format begins and ends ("Total:,0": text around it).
+std::pair<qsizetype, qsizetype> patternBounds(const QString& format)
+{
+    auto inPattern = [](QChar c) { return c == u'0' || c == u'#' || c == u',' || c == u'.'; };
+    qsizetype first = 0, last = format.size();
+    while (first < last && !inPattern(format[first])) ++first;
+    while (last > first && !inPattern(format[last - 1])) --last;
+    return {first, last};
+}
+
+int patternDecimals(const QString& pattern)
+{
+    const qsizetype point = pattern.indexOf(u'.');
+    return point < 0 ? 0 : int(pattern.size() - point - 1);
+}
+
+}  // namespace
+
+std::optional<double> textToFloat(const QString& text)
 {
     bool ok = false;
     double d = brazil().toDouble(text.trimmed(), &ok);
     if (!ok) d = text.trimmed().toDouble(&ok);
-    if (!ok) throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    if (!ok) return std::nullopt;
     return d;
 }
-
-}  // namespace
 
 QString variantToText(const QVariant& value)
 {
@@ -55,13 +77,9 @@ QString variantToText(const QVariant& value)
 QString formatFloat(const QString& format, double value)
 {
     // Text around the digits' pattern is printed as it stands ("Total:,0").
-    auto inPattern = [](QChar c) { return c == u'0' || c == u'#' || c == u',' || c == u'.'; };
-    qsizetype first = 0, last = format.size();
-    while (first < last && !inPattern(format[first])) ++first;
-    while (last > first && !inPattern(format[last - 1])) --last;
+    const auto [first, last] = patternBounds(format);
     const QString pattern = format.mid(first, last - first);
-    const qsizetype point = pattern.indexOf(u'.');
-    const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
+    const int decimals = patternDecimals(pattern);
     QString text = brazil().toString(value, 'f', decimals);
     if (!pattern.contains(u',')) text.remove(brazil().groupSeparator());
     return format.left(first) + text + format.mid(last);
@@ -75,7 +93,7 @@ double TField::AsFloat() const
 {
     const QVariant v = AsVariant();
     if (!v.isValid() || v.isNull()) return 0;
-    return v.typeId() == QMetaType::QString ? textToFloat(v.toString()) : v.toDouble();
+    return v.typeId() == QMetaType::QString ? floatOrError(v.toString()) : v.toDouble();
 }
 
 int TField::AsInteger() const { return int(std::llround(AsFloat())); }
@@ -102,7 +120,7 @@ void TField::SetAsVariant(const QVariant& value)
     else if (value.isValid() && !value.isNull()) {
         switch (type_) {
         case TFieldType::Float:
-            if (value.typeId() != QMetaType::Double) stored = textToFloat(value.toString());
+            if (value.typeId() != QMetaType::Double) stored = floatOrError(value.toString());
             break;
         case TFieldType::Integer:
             stored = qlonglong(std::llround(value.toDouble()));
@@ -131,6 +149,13 @@ QString TField::DisplayText() const
     if (!displayFormat_.isEmpty() && (type_ == TFieldType::Float || type_ == TFieldType::Integer))
         return formatFloat(displayFormat_, AsFloat());
     return variantToText(v);
+}
+
+std::optional<int> TField::DisplayDecimals() const
+{
+    if (displayFormat_.isEmpty() || (type_ != TFieldType::Float && type_ != TFieldType::Integer)) return std::nullopt;
+    const auto [first, last] = patternBounds(displayFormat_);
+    return patternDecimals(displayFormat_.mid(first, last - first));
 }
 
 }  // namespace db

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace db {
 
 class TQuery;
@@ -47,6 +49,13 @@ public:
     void SetDisplayFormat(const QString& format) { displayFormat_ = format; }
     // The value as a grid or a non-focused control shows it (display format applied).
     QString DisplayText() const;
+    // The decimals a numeric display format shows; none without a format.
+    std::optional<int> DisplayDecimals() const;
+
+    // The values a numeric field may take, when its meaning bounds them (a rate in percent: 0 to
+    // 100). Controls refuse a typed value outside them; a program's own writes are not checked.
+    void SetRange(double minValue, double maxValue) { range_ = {minValue, maxValue}; }
+    std::optional<std::pair<double, double>> Range() const { return range_; }
 
 private:
     friend class TQuery;
@@ -55,12 +64,16 @@ private:
     QString name_;
     TFieldType type_;
     QString displayFormat_;
+    std::optional<std::pair<double, double>> range_;
     bool modified_ = false;
 };
 
 // Text of a value the way the host database writes it: whole numbers without decimals,
 // dates as dd/mm/yyyy (with the time when it has one).
 QString variantToText(const QVariant& value);
+// Text typed or stored as a number, read the Brazilian way first ("1.234" is a thousand and more);
+// none when it is not a number.
+std::optional<double> textToFloat(const QString& text);
 // Applies a numeric display format ("##0.00", "#,##0.00", "Total:,0": text around the digits kept) to a number.
 QString formatFloat(const QString& format, double value);
 

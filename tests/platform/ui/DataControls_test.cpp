@@ -178,7 +178,7 @@ TEST_F(DataControls, ADateEditShowsTheDateAndDeleteEmptiesTheField)
     EXPECT_TRUE(q.FieldByName("INICIO").IsNull());
     q.Cancel();
     date->setFocus();
-    date->setDate(QDate(2025, 1, 31));
+    date->SetDate(QDate(2025, 1, 31));   // the calendar's choice
     leave();
     EXPECT_EQ(q.FieldByName("INICIO").AsDateTime().date(), QDate(2025, 1, 31));
 }

@@ -70,11 +70,11 @@ TEST_F(NumEdit, NotFocusedItShowsTheFormattedValueAndFocusedTheBareNumber)
 
 TEST_F(NumEdit, LeavingWritesTheValueAndAnEmptyEditWritesNull)
 {
-    typed("-1234,567");
+    typed("-1234,56");
     EXPECT_EQ(q.State(), db::TDataSetState::Edit);
     leave();
-    EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA").AsFloat(), -1234.567);
-    EXPECT_EQ(edit->text(), "-1.234,57");
+    EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA").AsFloat(), -1234.56);
+    EXPECT_EQ(edit->text(), "-1.234,56");
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);

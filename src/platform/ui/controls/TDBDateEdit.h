@@ -1,20 +1,28 @@
 #pragma once
-// A data-aware date edit (dd/mm/yyyy) with a calendar drop-down. An empty field shows blank;
-// Delete empties it. The date goes to the field when the focus leaves.
+// A data-aware date edit (dd/mm/yyyy) with a calendar drop-down. The user types the date, with or
+// without the slashes; it goes to the field, exactly as typed, when the focus leaves. A date that
+// does not exist is refused with a message and stays in the edit; blank text stores Null. Delete
+// empties the edit; Esc restores the field's date.
 #include "ui/controls/TDBControl.h"
 
-#include <QDateEdit>
+#include <QLineEdit>
+
+class QCalendarWidget;
 
 namespace ui {
 
-class TDBDateEdit : public QDateEdit, public TDBControl {
+class TDBDateEdit : public QLineEdit, public TDBControl {
     Q_OBJECT
 public:
     TDBDateEdit(QWidget* parent, const QString& name);
 
-    // An invalid date when empty.
+    // The date the edit shows; an invalid date when it is blank or not a date.
     QDate Date() const;
+    // Puts a date in the edit as the user's choice (what the calendar does): written when the focus leaves.
     void SetDate(const QDate& date);
+    // The calendar drop-down, created when first opened.
+    QCalendarWidget* Calendar() const { return calendar_; }
+    void ShowCalendar();
 
     TNotifyEvent OnExit;
 
@@ -24,7 +32,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool loading_ = false;
+    void changed();
+
+    QCalendarWidget* calendar_ = nullptr;
 };
 
 }  // namespace ui

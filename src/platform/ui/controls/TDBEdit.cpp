@@ -1,5 +1,6 @@
 #include "ui/controls/TDBEdit.h"
 
+#include "ui/controls/TypedInput.h"
 #include "ui/forms/TApplication.h"
 
 namespace ui {
@@ -8,7 +9,17 @@ TDBEdit::TDBEdit(QWidget* parent, const QString& name) : QLineEdit(parent), TDBC
 {
     setObjectName(name);
     link_.OnDataChange = [this] { load(); };
-    link_.OnUpdateData = [this] { link_.Field()->SetAsString(text()); };
+    link_.OnUpdateData = [this] {
+        db::TField* field = link_.Field();
+        const bool numeric = field->DataType() == db::TFieldType::Float || field->DataType() == db::TFieldType::Integer;
+        if (!numeric || text().trimmed().isEmpty()) {
+            field->SetAsString(text());
+            return;
+        }
+        // A number takes the decimals its display format shows (none for a whole number), within the field's range.
+        const std::optional<int> decimals = field->DataType() == db::TFieldType::Integer ? std::optional<int>(0) : field->DisplayDecimals();
+        field->SetAsFloat(TypedNumber(this, *field, text(), db::textToFloat(text()), decimals));
+    };
     connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
         if (upperCase_ && typed != typed.toUpper()) {
             const int at = cursorPosition();

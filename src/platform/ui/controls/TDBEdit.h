@@ -1,6 +1,7 @@
 #pragma once
 // A data-aware edit box: shows its field, puts the dataset in edit state when the user types, and
-// writes the text to the field when the focus leaves it.
+// writes the text to the field when the focus leaves it. Bound to a number, it refuses with a message a
+// text that is no number or that the field cannot take, and keeps it for the user to correct.
 #include "ui/controls/TDBControl.h"
 
 #include <QLineEdit>

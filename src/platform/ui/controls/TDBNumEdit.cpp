@@ -1,5 +1,6 @@
 #include "ui/controls/TDBNumEdit.h"
 
+#include "ui/controls/TypedInput.h"
 #include "ui/forms/TApplication.h"
 
 #include <algorithm>
@@ -13,8 +14,16 @@ TDBNumEdit::TDBNumEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     link_.OnDataChange = [this] { load(); };
     link_.OnUpdateData = [this] {
-        if (text().trimmed().isEmpty()) link_.Field()->Clear();
-        else link_.Field()->SetAsFloat(Value());
+        db::TField* field = link_.Field();
+        if (text().trimmed().isEmpty()) {
+            field->Clear();
+            return;
+        }
+        // A text that is no number, or one the field cannot take, is refused as typed: never written as 0 or rounded.
+        QLocale locale;
+        bool ok = false;
+        const double value = locale.toDouble(QString(text().trimmed()).remove(locale.groupSeparator()), &ok);
+        field->SetAsFloat(TypedNumber(this, *field, text(), ok ? std::optional<double>(value) : std::nullopt, decimals_));
     };
     connect(this, &QLineEdit::textEdited, this, [this] { changed(); });
 }

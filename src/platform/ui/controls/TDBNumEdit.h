@@ -3,6 +3,8 @@
 // with ShowSeparator, thousands separators. Focused, it accepts only digits, one decimal separator
 // (a typed comma or point becomes the locale's) and a minus that toggles the sign; Esc restores
 // the field's value. The value goes to the field when the focus leaves; empty text stores Null.
+// A value with more than Decimals decimals or outside the field's range is refused with a message
+// and stays in the edit.
 // Numbers are right-aligned, as their fields are.
 #include "ui/controls/TDBControl.h"
 

@@ -1,6 +1,7 @@
 #include "ui/forms/TApplication.h"
 
 #include "ui/forms/Dialogs.h"
+#include "ui/forms/EInputRefused.h"
 #include "db/Exceptions.h"
 
 #include <QApplication>
@@ -54,6 +55,11 @@ void TApplication::Release()
 void TApplication::HandleException(const std::exception& E)
 {
     if (dynamic_cast<const db::EAbort*>(&E)) return;
+    // A typing mistake is the user's to correct: no error window, no technical details.
+    if (auto* refused = dynamic_cast<const EInputRefused*>(&E)) {
+        MessageDlg(refused->message(), mtWarning, mbOK);
+        return;
+    }
     if (!OnException) {
         showPlain(E);
         return;

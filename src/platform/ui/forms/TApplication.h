@@ -25,7 +25,8 @@ public:
     // Installed by the error window; when empty, errors are shown in a plain error dialog.
     std::function<void(const std::exception& E)> OnException;
 
-    // Shows an error through OnException. The silent abort is ignored; a failure of the handler
+    // Shows an error through OnException. The silent abort is ignored; a refused input is shown as a
+    // warning of its own (EInputRefused); a failure of the handler
     // itself is shown in a plain error dialog.
     void HandleException(const std::exception& E);
     // Lets the window repaint and react during a long loop.
