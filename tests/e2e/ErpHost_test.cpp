@@ -220,7 +220,7 @@ TEST_P(UnloadingHost, EndsCleanlyAfterTheScreen)
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ERP_UNLOADING_HOST_PROGRAM), {QStringLiteral(ERP_PLUGIN_PATH), database, QString::fromLatin1(GetParam())});
-    ASSERT_TRUE(p.waitForFinished(120000)) << "the walk got stuck";
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the walk got stuck:\n" << p.readAllStandardError().toStdString();
     const std::string err = p.readAllStandardError().toStdString();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "crashed at exit (signal " << p.exitCode() << ")\n" << err;
     EXPECT_EQ(p.exitCode(), 0) << err;

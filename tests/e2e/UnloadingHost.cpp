@@ -26,23 +26,35 @@
 
 namespace {
 
-// One step: once `window` is the window the user works in, do `action` in it.
+// One step: once `window` is the window the user works in, do `action` in it. A screen that has
+// nothing to show says so and closes itself (`mayCloseItself`): its step is passed over once the
+// next step's window is back, however fast the message came.
 struct Step {
     QString window;
     std::function<void(QWidget&)> action;
+    bool mayCloseItself = false;
 };
 
-std::function<void(QWidget&)> click(const char* button)
-{
-    return [name = QString::fromLatin1(button)](QWidget& window) {
+// Clicks a button of the window; a screen locks its commands while it works, and the user waits for
+// the button to come back before clicking it.
+struct Click {
+    QString name;
+    void operator()(QWidget& window) const
+    {
         auto* b = window.findChild<QAbstractButton*>(name);
         if (!b) {
             std::fprintf(stderr, "no button %s in %s\n", qPrintable(name), qPrintable(window.objectName()));
             std::exit(4);
         }
+        if (!b->isEnabled()) {
+            QTimer::singleShot(20, &window, [self = *this, w = &window] { self(*w); });
+            return;
+        }
         b->click();
-    };
-}
+    }
+};
+
+std::function<void(QWidget&)> click(const char* button) { return Click{QString::fromLatin1(button)}; }
 
 // The window's close box.
 void closeBox(QWidget& window) { window.close(); }
@@ -77,8 +89,8 @@ const std::map<QString, std::vector<Step>>& screens()
           {"F_PesquisaGlobal2", closeBox},
           {"F_ClassificacaoFiscalDetalheGeracaoFCP", click("B_Sair")},
           {kList, click("B_Sair")}}},
-        {"cest", {{kList, click("btnCEST")}, {"F_Classificacao_Fiscal_CEST", click("SpeedButton1")}, {kList, click("B_Sair")}}},
-        {"ncm", {{kList, click("btnNCM")}, {"F_Classificacao_Fiscal_Atualiza_NCM", click("SpeedButton1")}, {kList, click("B_Sair")}}},
+        {"cest", {{kList, click("btnCEST")}, {"F_Classificacao_Fiscal_CEST", click("SpeedButton1"), true}, {kList, click("B_Sair")}}},
+        {"ncm", {{kList, click("btnNCM")}, {"F_Classificacao_Fiscal_Atualiza_NCM", click("SpeedButton1"), true}, {kList, click("B_Sair")}}},
         {"novo", {{kList, click("B_Novo")}, {kEditor, click("b_situacaoIpi")}, {"F_PesquisaGlobal2", closeBox}, {kEditor, click("B_Sair")},
                   {kList, click("B_Sair")}}},
         {"editor",
@@ -143,8 +155,11 @@ private:
             return;
         }
         if (finished()) return;
-        const QString& window = steps_[next_].window;
-        if (modal->objectName() != window && QLatin1String(modal->metaObject()->className()) != window) return;
+        const auto is = [modal](const QString& window) {
+            return modal->objectName() == window || QLatin1String(modal->metaObject()->className()) == window;
+        };
+        if (steps_[next_].mayCloseItself && next_ + 1 < steps_.size() && is(steps_[next_ + 1].window)) ++next_;
+        if (!is(steps_[next_].window)) return;
         // Queued, so that this tick ends first: a timer does not fire again while its handler runs,
         // and a step may open a modal window of its own.
         QTimer::singleShot(0, modal, [action = steps_[next_++].action, modal] { action(*modal); });
