@@ -1,6 +1,7 @@
 // Settings every test program starts with.
 #include "ScratchDatabase.h"
 
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@ public:
 const bool configured = [] {
     // Screens are drawn off screen unless the caller asks for a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the screens keep per user (list layouts) goes to a folder of this run, for the programs
+    // the tests start too, never to the configuration of whoever runs the tests.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     testing::AddGlobalTestEnvironment(new EngineEnvironment);
     return true;
 }();
