@@ -2,6 +2,8 @@
 
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
+#include "forms/IncrementalSearch.h"
+#include "forms/ListStatusLine.h"
 #include "forms/StatementBuilder.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -116,6 +118,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QObject* owner) : PesquisaDia
     DBGrid1 = cxGrid1DBTableView1;
     DBGrid1->setItemDelegate(new MarcaDelegate(this));
     DBGrid1->OnTitleClick = [this](const ui::TColumn& column) { titleClick(column); };
+    // The base's status line counted the grid that went: a new one counts this one, in its place.
+    auto* statusLine = new ListStatusLine(this, DBGrid1);
+    delete layout()->replaceWidget(StatusLine, statusLine);
+    delete StatusLine;
+    StatusLine = statusLine;
+    DBGrid1->OnIncrementalSearch = [this](const QString& typed) {
+        IncrementalSearch::Search(DBGrid1, typed, [this](const ui::TColumn& column) { titleClick(column); });
+    };
     DBGrid1->OnDblClick = [this](QObject*) {
         if (!Query->Active() || Query->IsEmpty()) return;
         if (multipla_) setSel(1);
@@ -321,6 +331,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
     Query->SQL().SetLines(lines);
     Query->Open();
     sizeColumns();
+    ListOrdering::ShowOn(DBGrid1);
+    // Rows left out by their status count as filtered, as rows left out by the searched text do.
+    StatusLine->SetFiltered(!Word_Search->text().trimmed().isEmpty() || (filtraAtivo && chkAtivos->isChecked() != chkInativos->isChecked()));
     if (Query->IsEmpty()) return;
     Query->First();
     Query->Next();
@@ -347,6 +360,7 @@ void TF_PesquisaGlobal5Report::titleClick(const ui::TColumn& Column)
     Query->SQL().SetLines(lines);
     Query->Open();
     sizeColumns();
+    ListOrdering::ShowOn(DBGrid1);
     if (!ticked.isEmpty()) marca([&](int) { return ticked.contains(Query->Fields(result).AsString()) ? 1 : 0; });
 }
 

@@ -6,6 +6,7 @@
 #include "search/C_FiltroGlobal.h"
 #include "search/C_PesquisaGlobal5Report.h"
 
+#include "forms/ListStatusLine.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/forms/TSpeedButton.h"
 #include "ui/grid/TcxGridDBTableView.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -168,6 +170,52 @@ TEST_F(PesquisaGlobal5Report, ADoubleClickTicksTheRowAndAcceptsAndATitleClickKee
     });
     EXPECT_EQ(open(kMultipla, true), (QStringList{"4", "2"}));
     EXPECT_EQ(ordered, "4,3,8,6,10,2,1,7,5,9");
+}
+
+// The grid that replaces the base's has its own status line and typing search: the count follows
+// every search, rows left out by the searched text or by their status are marked, and typed text
+// finds its row.
+TEST_F(PesquisaGlobal5Report, TheListCountsItsRowsMarksAFilterAndFindsWhatIsTyped)
+{
+    struct Seen {
+        QString count;
+        bool marked;
+    };
+    std::vector<Seen> seen;
+    int found = 0, sorted = -1;
+    auto look = [&] {
+        QCoreApplication::processEvents();
+        seen.push_back({dialog.StatusLine->Contagem->text(), !dialog.StatusLine->MarcaFiltro->isHidden()});
+    };
+    whileOpen(dialog, [&] {
+        look();
+        EXPECT_TRUE(dialog.StatusLine->isVisible());
+        clickTitle(dialog.cxGrid1DBTableView1, "DESCRICAO");
+        dialog.cxGrid1DBTableView1->setFocus();
+        sorted = dialog.cxGrid1DBTableView1->SortColumn();
+        QTest::keyClicks(dialog.cxGrid1DBTableView1, "co");
+        found = dialog.Query->Fields(1).AsInteger();
+        dialog.Word_Search->setText("Lápis");
+        dialog.B_Localiza->Click();
+        look();
+        key(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(open(kMultipla, true));
+    dialog.Word_Search->clear();
+    whileOpen(dialog, [&] {
+        look();   // only the active rows at show
+        key(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(open(kComAtivo, true));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].count, "10 registros");
+    EXPECT_FALSE(seen[0].marked);
+    EXPECT_EQ(sorted, 2);   // the arrow on DESCRICAO, after the tick and the code
+    EXPECT_EQ(found, 8);   // Cola bastão, the first by name beginning with "CO"
+    EXPECT_EQ(seen[1].count, "2 registros");
+    EXPECT_TRUE(seen[1].marked);
+    EXPECT_EQ(seen[2].count, "8 registros");
+    EXPECT_TRUE(seen[2].marked);
 }
 
 TEST_F(PesquisaGlobal5Report, TheActiveFilterSwitchesOnByItselfAndPaintsInactiveRowsRed)
