@@ -232,9 +232,7 @@ TEST_F(PesquisaGlobal2, ThePickedRowComesBackHoweverItIsPicked)
     }
 }
 
-}  // namespace
 
-namespace {
 
 TEST_F(PesquisaGlobal2, TheListCountsItsRowsMarksASearchShowsItsOrderAndFindsWhatIsTyped)
 {

@@ -35,9 +35,7 @@ TDBDateEdit::TDBDateEdit(QWidget* parent, const QString& name) : QLineEdit(paren
 
 QDate TDBDateEdit::Date() const
 {
-    const QString typed = text().trimmed();
-    const QDate date = QDate::fromString(typed, QStringLiteral("d/M/yyyy"));
-    return date.isValid() ? date : QDate::fromString(typed, QStringLiteral("ddMMyyyy"));
+    return ReadDate(text());
 }
 
 void TDBDateEdit::SetDate(const QDate& date)

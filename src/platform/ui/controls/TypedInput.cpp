@@ -84,16 +84,20 @@ void RefuseNumber(const QString& caption, const QString& typed, std::optional<st
     refuse(caption, typed, acceptedNumbers(range, decimals));
 }
 
-QDate TypedDate(const QWidget* control, const db::TField& field, const QString& typed)
+QDate ReadDate(const QString& typed)
 {
-    const QString text = typed.trimmed();
-    if (text.isEmpty()) return {};
     static const QRegularExpression withSlashes(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
     static const QRegularExpression digitsOnly(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+    const QString text = typed.trimmed();
     QRegularExpressionMatch match = withSlashes.match(text);
     if (!match.hasMatch()) match = digitsOnly.match(text);
-    QDate date;
-    if (match.hasMatch()) date = QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    return match.hasMatch() ? QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt()) : QDate();
+}
+
+QDate TypedDate(const QWidget* control, const db::TField& field, const QString& typed)
+{
+    if (typed.trimmed().isEmpty()) return {};
+    const QDate date = ReadDate(typed);
     if (!date.isValid())
         refuse(FieldCaption(control, field), typed,
                inLanguage({"uma data existente como dd/mm/aaaa, com ou sem as barras", "una fecha existente como dd/mm/aaaa, con o sin las barras",

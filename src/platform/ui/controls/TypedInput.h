@@ -20,6 +20,10 @@ namespace ui {
 double TypedNumber(const QWidget* control, const db::TField& field, const QString& typed, std::optional<double> value,
                    std::optional<int> decimals);
 
+// The date a text writes: "dd/mm/yyyy" (day and month of one or two digits) or "ddmmyyyy"; an
+// invalid QDate for any other text or a date that does not exist.
+QDate ReadDate(const QString& typed);
+
 // The date typed into `control`: "dd/mm/yyyy" (day and month of one or two digits) or "ddmmyyyy".
 // Blank text is no date (an invalid QDate); a date that does not exist or another text is refused.
 QDate TypedDate(const QWidget* control, const db::TField& field, const QString& typed);
