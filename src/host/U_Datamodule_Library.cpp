@@ -83,6 +83,7 @@ QString TDataModule_Library::LeParametrosSessao()
     db::TQuery q(nullptr, QStringLiteral("Q_Sessao"));
     q.DatabaseName = QStringLiteral("data_base");
     q.SQL().Add(QStringLiteral("select * from kelba.kelba_session where name like '*BDE*%' order by n_value"));
+    q.Unidirectional = true;   // read once, in order
     q.Open();
     // A line break inside a row would start a parameter of its own: it becomes a blank.
     auto oneLine = [](QString text) { return text.replace(u'\r', u' ').replace(u'\n', u' '); };

@@ -117,6 +117,22 @@ void ResultSet::fetchAll()
     while (cursor_) fetch(4096);
 }
 
+void ResultSet::discardRows(int count)
+{
+    count = std::clamp(count, 0, rowCount());
+    rows_.erase(rows_.begin(), rows_.begin() + count);
+    if (rows_.empty()) {
+        // The last chunk stays for the rows read next: a forward walk reuses it page after page.
+        if (chunks_.size() > 1) chunks_.erase(chunks_.begin(), chunks_.end() - 1);
+        used_ = 0;
+        return;
+    }
+    const char* first = rows_.front();
+    size_t gone = 0;
+    while (gone + 1 < chunks_.size() && !(first >= chunks_[gone].get() && first < chunks_[gone].get() + kChunkBytes)) ++gone;
+    chunks_.erase(chunks_.begin(), chunks_.begin() + std::ptrdiff_t(gone));
+}
+
 char* ResultSet::reserveRow(size_t bytes)
 {
     if (chunks_.empty() || used_ + bytes > kChunkBytes) {

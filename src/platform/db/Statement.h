@@ -62,6 +62,9 @@ struct ResultSet {
     int fetch(int rows);
     bool complete() const { return !cursor_; }
     void fetchAll();
+    // Forgets the first `count` rows: those after them count from 0 again, and chunks that held
+    // only forgotten rows go back to the pool. A reader that walks forward once stays this small.
+    void discardRows(int count);
 
     // For the engines: the cursor that feeds this result, and one row of it (a value a column;
     // text as UTF-8, dates as "yyyy-MM-dd HH:mm:ss").

@@ -248,6 +248,7 @@ void TQuery::Open()
     deleted_.clear();
     pending_ = 0;
     current_ = 0;
+    passed_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
     setState(TDataSetState::Browse);
@@ -266,6 +267,7 @@ void TQuery::Close()
     result_.reset();
     editBuffer_ = Row{};
     current_ = 0;
+    passed_ = 0;
     bof_ = eof_ = true;
     setState(TDataSetState::Inactive);
     emit recordChanged();
@@ -306,11 +308,13 @@ bool TQuery::FetchMore() { return fetch(kFetchRows) > 0; }
 
 void TQuery::FetchAll()
 {
+    refuseUnidirectional("reading every row");
     while (fetch(16 * kFetchRows) > 0) {}
 }
 
 int TQuery::RecordCount()
 {
+    refuseUnidirectional("RecordCount");
     FetchAll();
     return LoadedCount();
 }
@@ -322,6 +326,27 @@ void TQuery::checkActive() const
     if (!Active()) throw EDatabaseError(QStringLiteral("%1: cannot perform this operation on a closed dataset").arg(objectName()));
 }
 
+void TQuery::refuseUnidirectional(const char* operation) const
+{
+    if (Unidirectional)
+        throw EDatabaseError(QStringLiteral("%1: %2 is not possible on a dataset read forward only: the records passed are not kept")
+                                 .arg(objectName(), QLatin1String(operation)));
+}
+
+bool TQuery::nextPage()
+{
+    if (fetch(kFetchRows) == 0) return false;
+    // The records up to the current one are passed: they go, from here and from the result.
+    const int gone = current_ + 1;
+    rows_.erase(rows_.begin(), rows_.begin() + gone);
+    result_->discardRows(gone);
+    for (Row& row : rows_) row.source -= gone;
+    passed_ += gone;
+    current_ = -1;
+    emit rowsRemoved(0, gone);
+    return true;
+}
+
 void TQuery::scrolled()
 {
     emit recordChanged();
@@ -331,6 +356,7 @@ void TQuery::scrolled()
 void TQuery::First()
 {
     checkActive();
+    if (passed_ > 0) refuseUnidirectional("First");
     if (state_ != TDataSetState::Browse) Post();
     current_ = 0;
     bof_ = true;
@@ -341,6 +367,7 @@ void TQuery::First()
 void TQuery::Last()
 {
     checkActive();
+    refuseUnidirectional("Last");
     if (state_ != TDataSetState::Browse) Post();
     FetchAll();
     current_ = rows_.empty() ? 0 : int(rows_.size()) - 1;
@@ -354,7 +381,7 @@ void TQuery::Next()
     checkActive();
     if (state_ != TDataSetState::Browse) Post();
     bof_ = false;
-    if (current_ + 1 < int(rows_.size()) || fetchUpTo(current_ + 2)) {
+    if (current_ + 1 < int(rows_.size()) || (Unidirectional ? nextPage() : fetchUpTo(current_ + 2))) {
         ++current_;
         eof_ = false;
     } else {
@@ -366,6 +393,7 @@ void TQuery::Next()
 void TQuery::Prior()
 {
     checkActive();
+    refuseUnidirectional("Prior");
     if (state_ != TDataSetState::Browse) Post();
     eof_ = false;
     if (current_ > 0) {
@@ -380,6 +408,11 @@ void TQuery::Prior()
 void TQuery::SetRecNo(int recNo)
 {
     checkActive();
+    if (Unidirectional) {
+        if (recNo < RecNo()) refuseUnidirectional("going back to an earlier record");
+        while (RecNo() < recNo && !eof_) Next();
+        return;
+    }
     if (rows_.empty() || recNo < 1 || !fetchUpTo(recNo) || recNo == current_ + 1) return;
     if (state_ != TDataSetState::Browse) Post();
     current_ = recNo - 1;
@@ -390,6 +423,7 @@ void TQuery::SetRecNo(int recNo)
 bool TQuery::Locate(const QStringList& fieldNames, const QVariantList& values, bool caseInsensitive)
 {
     checkActive();
+    refuseUnidirectional("Locate");
     std::vector<int> indexes;
     for (const QString& name : fieldNames) indexes.push_back(FieldByName(name).Index());
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -492,6 +526,7 @@ void TQuery::Append() { startInsert(true); }
 void TQuery::startInsert(bool append)
 {
     checkActive();
+    refuseUnidirectional("inserting");
     if (state_ != TDataSetState::Browse) Post();
     if (append) FetchAll();   // the new record goes after the last one
     if (append && !rows_.empty()) current_ = int(rows_.size()) - 1;
@@ -523,6 +558,7 @@ void TQuery::startInsert(bool append)
 void TQuery::Edit()
 {
     checkActive();
+    refuseUnidirectional("editing");
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return;
     if (rows_.empty()) {
         Append();
@@ -596,6 +632,7 @@ void TQuery::Cancel()
 void TQuery::Delete()
 {
     checkActive();
+    refuseUnidirectional("deleting");
     if (state_ == TDataSetState::Insert) {
         Cancel();
         return;

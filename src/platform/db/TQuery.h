@@ -50,6 +50,12 @@ public:
     bool CachedUpdates = false;
     TUpdateSQL* UpdateObject = nullptr;
 
+    // Read forward only (set before Open): a record passed is not kept, so a walk over any number
+    // of rows holds about one page of them. Such a dataset is read-only; going back (Prior, Last,
+    // RecordCount, Locate, First or a record number before the current one once the first page is
+    // passed) raises.
+    bool Unidirectional = false;
+
     // --- opening and running -----------------------------------------------------------------
     void Open();
     void Close();
@@ -79,7 +85,7 @@ public:
     int RecNo() const   // counts from 1
     {
         if (state_ == TDataSetState::Insert) return insertPosition() + 1;
-        return rows_.empty() ? 0 : current_ + 1;
+        return rows_.empty() ? 0 : passed_ + current_ + 1;
     }
     void SetRecNo(int recNo);
     // Moves to the first record whose fields equal the values (text compared without case when
@@ -199,6 +205,9 @@ private:
     void applyRow(Row& row, TUpdateKind kind);
     int fetch(int rows);
     bool fetchUpTo(int rowCount);   // true when that many rows are there
+    // Read forward only: reads the next page and forgets the records before it; false at the end.
+    bool nextPage();
+    void refuseUnidirectional(const char* operation) const;
 
     TStrings sql_;
     TParams params_;
@@ -209,6 +218,7 @@ private:
     int pending_ = 0;                 // rows of rows_ inserted or modified and not written yet
     Row editBuffer_;                  // the record being edited or inserted
     int current_ = 0;
+    int passed_ = 0;                  // records forgotten by a forward-only reading
     bool eof_ = true;
     bool bof_ = true;
     int rowsAffected_ = 0;
