@@ -1,6 +1,6 @@
 #include "fiscal/RodapeMarcacao.h"
 
-#include "db/TDataSource.h"
+#include "db/ControlsDisabled.h"
 #include "db/TQuery.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TSpeedButton.h"
@@ -81,17 +81,15 @@ void RodapeMarcacao::Zera()
 
 void RodapeMarcacao::MostraAguarde(bool mostra) { pnlAguarde->setVisible(mostra); }
 
-void MarcaTodas(db::TQuery& q, db::TDataSource& fonte, const QString& campo, const QString& modo, RodapeMarcacao& rodape,
-                const std::function<void(bool)>& trava)
+void MarcaTodas(db::TQuery& q, const QString& campo, const QString& modo, RodapeMarcacao& rodape, const std::function<void(bool)>& trava)
 {
     if (!q.Active() || q.IsEmpty()) return;
+    const db::ControlsDisabled quieto(q);
     q.First();
     rodape.Inicia(q.RecordCount());
     rodape.MostraAguarde(true);
     trava(true);
-    fonte.blockSignals(true);
     const auto fim = [&] {
-        fonte.blockSignals(false);
         trava(false);
         rodape.Zera();
         rodape.MostraAguarde(false);

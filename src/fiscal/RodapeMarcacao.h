@@ -11,7 +11,6 @@ class QLabel;
 class QProgressBar;
 
 namespace db {
-class TDataSource;
 class TQuery;
 }  // namespace db
 namespace ui {
@@ -44,8 +43,7 @@ private:
 };
 
 // Sets the 1/0 mark `campo` of every row of `q` ("M" 1, "D" 0, "I" the other value), with the
-// progress on `rodape`. The controls of `fonte` follow the rows only once the run is over: repainting
+// progress on `rodape`. The controls of `q` follow the rows only once the run is over: repainting
 // them for each row would cost more than the marking itself. `trava` keeps the window from taking
 // commands meanwhile.
-void MarcaTodas(db::TQuery& q, db::TDataSource& fonte, const QString& campo, const QString& modo, RodapeMarcacao& rodape,
-                const std::function<void(bool travada)>& trava);
+void MarcaTodas(db::TQuery& q, const QString& campo, const QString& modo, RodapeMarcacao& rodape, const std::function<void(bool travada)>& trava);

@@ -1,5 +1,6 @@
 #include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
 
+#include "db/ControlsDisabled.h"
 #include "db/Exceptions.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
@@ -332,17 +333,12 @@ db::TQuery& TF_Classificacao_Fiscal_Atualiza_NCM::listaDaAba()
     return pgnAtualizaNCM->currentWidget() == tbsNCMExpirado ? *Q_NCM_Expirado : *Q_NCM_Divergente;
 }
 
-db::TDataSource& TF_Classificacao_Fiscal_Atualiza_NCM::fonteDaAba()
-{
-    return pgnAtualizaNCM->currentWidget() == tbsNCMExpirado ? *DS_NCM_Expirado : *DS_NCM_Divergente;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Marks
 
 void TF_Classificacao_Fiscal_Atualiza_NCM::MarcaRegistros(const QString& Modo)
 {
-    MarcaTodas(listaDaAba(), fonteDaAba(), kAplicar, Modo, *pnlRodape, [this](bool travada) { trava(travada); });
+    MarcaTodas(listaDaAba(), kAplicar, Modo, *pnlRodape, [this](bool travada) { trava(travada); });
     for (ui::TcxGridDBBandedTableView* grid : {grdNCMDivergente, grdNCMExpirado}) grid->viewport()->update();
 }
 
@@ -475,17 +471,13 @@ bool TF_Classificacao_Fiscal_Atualiza_NCM::confirma(db::TQuery& q, const QString
     return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
 }
 
-void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, db::TDataSource& fonte, const std::function<void(db::TQuery&)>& passo)
+void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, const std::function<void(db::TQuery&)>& passo)
 {
+    // The grid follows the rows only once the run is over.
+    const db::ControlsDisabled quieto(q);
     q.First();
     pnlRodape->Inicia(q.RecordCount());
     trava(true);
-    // The grid follows the rows only once the run is over.
-    fonte.blockSignals(true);
-    const auto fim = [&] {
-        fonte.blockSignals(false);
-        trava(false);
-    };
     try {
         CommitPorLinha commits(q);
         db::TField& marca = q.FieldByName(kAplicar);
@@ -497,10 +489,10 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, db::T
         }
         commits.Conclui();
     } catch (...) {
-        fim();
+        trava(false);
         throw;
     }
-    fim();
+    trava(false);
 }
 
 void TF_Classificacao_Fiscal_Atualiza_NCM::exigeDireitosDosMarcados()
@@ -543,7 +535,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMDivergente()
                                "    :p_ncm_formatado, :p_formatar, :p_inicio_vigencia, :p_fim_vigencia, :p_cst_pis, :p_aliquota_pis, :p_aliquota_cofins);",
                                "end;"});
         try {
-            percorreMarcados(q, *DS_NCM_Divergente, [&](db::TQuery& linha) {
+            percorreMarcados(q, [&](db::TQuery& linha) {
                 const auto campo = [&](const char* name) -> db::TField& { return linha.FieldByName(QString::fromLatin1(name)); };
                 const QString operacao = campo("OPERACAO").AsString().left(1);
                 if (operacao == QLatin1String("A")) {
@@ -606,7 +598,7 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMExpirado()
                               "  kelba.pkg_rpl.disable_replication_mode;",
                               "end;"});
         try {
-            percorreMarcados(q, *DS_NCM_Expirado, [&](db::TQuery& linha) {
+            percorreMarcados(q, [&](db::TQuery& linha) {
                 // A marked row without a replacement stays as it is.
                 db::TField& sugerido = linha.FieldByName(kIdSugerido);
                 if (sugerido.AsFloat() <= 0) return;

@@ -78,7 +78,6 @@ public:
 
 private:
     db::TQuery& listaDaAba();
-    db::TDataSource& fonteDaAba();
     // Runs one of the two applications, then reloads the lists whatever happened.
     void aplicaERecarrega(const std::function<void()>& aplica);
     // The first steps of both applications: false when the user did not confirm.
@@ -86,7 +85,7 @@ private:
     // Refuses, before anything is written, a run whose marked rows need a right the user lacks.
     void exigeDireitosDosMarcados();
     // Walks the marked rows of `q` with the progress bar, running `passo` on each.
-    void percorreMarcados(db::TQuery& q, db::TDataSource& fonte, const std::function<void(db::TQuery&)>& passo);
+    void percorreMarcados(db::TQuery& q, const std::function<void(db::TQuery&)>& passo);
     void sugere(int row, const QVariant& id);
     void trava(bool travada);
     void criaTraducao();

@@ -145,7 +145,7 @@ bool TF_Classificacao_Fiscal_CEST::CarregaCESTDivergente()
 
 void TF_Classificacao_Fiscal_CEST::MarcaRegistros(const QString& Modo)
 {
-    MarcaTodas(*Q_CEST_NCM, *DS_CEST_NCM, kAtualiza, Modo, *pnlRodape, [this](bool travada) { trava(travada); });
+    MarcaTodas(*Q_CEST_NCM, kAtualiza, Modo, *pnlRodape, [this](bool travada) { trava(travada); });
     grdCEST->viewport()->update();
 }
 

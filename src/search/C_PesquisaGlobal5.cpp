@@ -1,5 +1,6 @@
 #include "search/C_PesquisaGlobal5.h"
 
+#include "db/ControlsDisabled.h"
 #include "db/TQuery.h"
 #include "forms/StatementBuilder.h"
 #include "resources/Glyphs.h"
@@ -74,13 +75,17 @@ void TF_PesquisaGlobal5::StyleApplied(pgStyle Style)
 void TF_PesquisaGlobal5::Searched()
 {
     if (Query->IsEmpty()) return;
-    Query->First();
-    Query->Next();
-    if (!Query->Eof()) {
-        // Several matches: the user picks, starting on the first.
+    bool unica = false;
+    {
+        // Looking at the second row does not move the grid there and back.
+        const db::ControlsDisabled quieto(*Query);
         Query->First();
-        ui::Abort();
+        Query->Next();
+        unica = Query->Eof();
+        Query->First();
     }
+    // Several matches: the user picks, starting on the first.
+    if (!unica) ui::Abort();
     B_OK->Click();
 }
 

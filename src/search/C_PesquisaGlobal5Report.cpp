@@ -1,5 +1,6 @@
 #include "search/C_PesquisaGlobal5Report.h"
 
+#include "db/ControlsDisabled.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "forms/IncrementalSearch.h"
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStyledItemDelegate>
+
+#include <cmath>
 
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
@@ -239,12 +242,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         if (Query->IsEmpty()) return chosen;
         const int result = asInt(p.ResultField, 1);
         if (!multipla_) return QStringList{Query->Fields(result - 1).AsString()};
-        Query->First();
-        Query->Next();
-        const bool single = Query->Eof();
-        for (Query->First(); !Query->Eof(); Query->Next())
-            if (single || Query->FieldByName(kSel).AsInteger() == 1) chosen << Query->Fields(result).AsString();
-        return chosen;
+        return marcados(result);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -335,13 +333,16 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
     // Rows left out by their status count as filtered, as rows left out by the searched text do.
     StatusLine->SetFiltered(!Word_Search->text().trimmed().isEmpty() || (filtraAtivo && chkAtivos->isChecked() != chkInativos->isChecked()));
     if (Query->IsEmpty()) return;
-    Query->First();
-    Query->Next();
-    if (!Query->Eof()) {
+    bool unica = false;
+    {
+        // Looking at the second row does not move the grid there and back.
+        const db::ControlsDisabled quieto(*Query);
         Query->First();
-        return;
+        Query->Next();
+        unica = Query->Eof();
+        Query->First();
     }
-    B_OK->Click();
+    if (unica) B_OK->Click();
 }
 
 void TF_PesquisaGlobal5Report::titleClick(const ui::TColumn& Column)
@@ -350,9 +351,11 @@ void TF_PesquisaGlobal5Report::titleClick(const ui::TColumn& Column)
     // The ordering reopens the list: the ticks go back on the rows of the same returned value.
     QSet<QString> ticked;
     const int result = asInt(parametrosPesquisa.ResultField, 1);
-    if (multipla_)
-        for (Query->First(); !Query->Eof(); Query->Next())
-            if (Query->FieldByName(kSel).AsInteger() == 1) ticked << Query->Fields(result).AsString();
+    if (multipla_ && !Query->IsEmpty()) {
+        const QStringList values = marcados(result);
+        // One row is returned ticked or not; it is kept ticked only when it was.
+        if (Query->LoadedCount() > 1 || Query->FieldByName(kSel).AsInteger() == 1) ticked = QSet<QString>(values.begin(), values.end());
+    }
     ui::TCursorGuard hourglass;
     ordem_ = QStringLiteral("ORDER BY ") + sb::QuotedName(Column.FieldName);
     QStringList lines = Query->SQL().Lines();
@@ -375,8 +378,22 @@ void TF_PesquisaGlobal5Report::marca(const std::function<int(int)>& novo)
 {
     if (!Query->Active() || Query->IsEmpty()) return;
     const int current = Query->RecNo();
+    const db::ControlsDisabled quieto(*Query);
     for (Query->First(); !Query->Eof(); Query->Next()) setSel(novo(Query->FieldByName(kSel).AsInteger()));
     Query->SetRecNo(current);
+}
+
+QStringList TF_PesquisaGlobal5Report::marcados(int result)
+{
+    // The ticks live in the list's cache, which holds every row read: the rows not read yet are
+    // read without a move of the grid, then the cache gives each row's tick and value.
+    Query->FetchAll();
+    const int sel = Query->FieldByName(kSel).Index();
+    const int rows = Query->LoadedCount();
+    QStringList chosen;
+    for (int row = 0; row < rows; ++row)
+        if (rows == 1 || std::llround(Query->valueAt(row, sel).toDouble()) == 1) chosen << db::variantToText(Query->valueAt(row, result));
+    return chosen;
 }
 
 bool TF_PesquisaGlobal5Report::inativo(int row) const

@@ -72,6 +72,9 @@ private:
     // Sets SEL of each row, walking the list from its first row, and returns to the row current before.
     void marca(const std::function<int(int)>& novo);
     void setSel(int value);
+    // The text of field `result` of each ticked row, in the list's order (of its only row, ticked
+    // or not), read from the list's own cache without moving along it.
+    QStringList marcados(int result);
     void titleClick(const ui::TColumn& Column);
     // The row is shown as inactive: the flag filter is on and its column does not read "1".
     bool inativo(int row) const;

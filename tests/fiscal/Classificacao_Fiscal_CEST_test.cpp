@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "FalhaSimulada.h"
 #include "FerramentaFixture.h"
+#include "GridWork.h"
 
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/U_Classificacao_Fiscal_CEST.h"
@@ -128,7 +129,12 @@ TEST_F(CorrecaoCEST, MarkUnmarkAndInvertEveryRow)
             } else if (acao == "clique 1") {
                 clicaMarca(tela, 1);
             } else {
+                // The grid does not follow the walk over the rows: it goes, at most, to the first row
+                // where the marking leaves the list.
+                GridWork work(tela.grdCEST);
                 click(acao == "M" ? tela.b_SelecionarTodosEtqOV : acao == "D" ? tela.b_DesmarcarTodosEtqOv : tela.b_InverterSelecaoEtqOV);
+                EXPECT_LE(work.visited().size(), 1);
+                for (int row : work.visited()) EXPECT_EQ(row, 0);
                 EXPECT_FALSE(tela.pnlAguarde->isVisible());
                 EXPECT_EQ(tela.ProgressBar1->value(), 0);
             }

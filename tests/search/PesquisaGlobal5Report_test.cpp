@@ -1,6 +1,7 @@
 // The multi-select search: ticked rows returned in the list's order, the single match, the active
 // flag filter and its automatic switch, inactive rows in red, the tick buttons, and the parameters
 // reset after every use.
+#include "GridWork.h"
 #include "SearchTest.h"
 
 #include "search/C_FiltroGlobal.h"
@@ -372,6 +373,55 @@ TEST_F(PesquisaGlobal5Report, BothDialogsSpeakEachLanguage)
 }
 
 // In single selection the row the user picks comes back, however he picks it.
+// On a list of several pages the grid never follows a walk: OK reads the ticks from the dialog's
+// own cache (rows not read yet included, with the ticks their statement delivers), the tick
+// buttons walk every row with the grid still, and a search that finds several rows looks at the
+// second one without moving there.
+TEST_F(PesquisaGlobal5Report, NoWalkDragsTheGridAlongAndOkTakesTheTicksFromTheCache)
+{
+    seed("INSERT INTO \"kelba_fis.produto\" WITH RECURSIVE n(i) AS (SELECT 11 UNION ALL SELECT i + 1 FROM n WHERE i < 600)"
+         " SELECT i, 'Item ' || i, 1 FROM n");
+    const QString sql = "SELECT CASE WHEN CODIGO = 590 THEN 1 ELSE 0 END SEL, CODIGO, DESCRICAO FROM KELBA_FIS.PRODUTO";
+    int okWork = -1, loaded = 0;
+    whileOpen(dialog, [&] {
+        ui::TDBGrid* grid = dialog.cxGrid1DBTableView1;
+        loaded = dialog.Query->LoadedCount();
+        clickCell(1, 0);
+        dialog.Query->SetRecNo(200);
+        clickCell(199, 0);
+        auto* work = new GridWork(grid);
+        dialog.B_OK->Click();
+        okWork = work->count();
+        delete work;
+    });
+    EXPECT_EQ(open(sql, true), (QStringList{"2", "200", "590"}));
+    EXPECT_LT(loaded, 600);   // the ticks of row 590 were not read before OK
+    EXPECT_EQ(okWork, 0);
+
+    int marking = -1, current = 0;
+    QList<int> visited;
+    whileOpen(dialog, [&] {
+        ui::TDBGrid* grid = dialog.cxGrid1DBTableView1;
+        dialog.Query->SetRecNo(3);
+        {
+            GridWork work(grid);
+            dialog.b_SelecionarTodos->Click();
+            dialog.b_InverterSelecao->Click();
+            marking = work.count();
+        }
+        current = dialog.Query->RecNo();
+        dialog.Word_Search->setText("item 5");
+        GridWork work(grid);
+        dialog.B_Localiza->Click();   // Item 50 to 59 and 500 to 599: several rows, the first current
+        visited = work.visited();
+        dialog.B_OK->Click();
+    });
+    EXPECT_EQ(open(sql, true), QStringList{"590"});
+    EXPECT_EQ(marking, 0);
+    EXPECT_EQ(current, 3);
+    EXPECT_FALSE(visited.contains(1)) << "the grid went to the second row and back";
+}
+
 TEST_F(PesquisaGlobal5Report, InSingleSelectionThePickedRowComesBackHoweverItIsPicked)
 {
     for (Pick pick : kPicks) {

@@ -23,9 +23,12 @@ signals:
     // Records read, inserted or removed at these positions of the dataset.
     void rowsInserted(int first, int count);
     void rowsRemoved(int first, int count);
+    // The controls were disabled and come back: any record may have changed meanwhile.
+    void recordsChanged();
 
 private:
     QPointer<TQuery> dataSet_;
+    bool stateHeld_ = false;   // the state changed while the controls were disabled
 };
 
 }  // namespace db

@@ -2,6 +2,7 @@
 
 #include "report/Progress.h"
 
+#include "db/ControlsDisabled.h"
 #include "db/TQuery.h"
 
 #include <QPagedPaintDevice>
@@ -17,18 +18,6 @@ namespace {
 constexpr qreal kDesignDpi = 96;
 
 qreal toDesignPixels(qreal millimetres) { return millimetres / 25.4 * kDesignDpi; }
-
-// The dataset's controls stay where they are while the records are printed, also when printing fails.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(db::TQuery& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
-    ~ControlsDisabled() { dataSet_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    db::TQuery& dataSet_;
-};
 
 // Draws the bands of one printing: keeps where on the page the next band goes.
 class PageWriter {
@@ -123,6 +112,8 @@ int Report::BandWidth() const { return int(toDesignPixels(PageLayout().paintRect
 int Report::Print(QPagedPaintDevice& device)
 {
     if (BeforePrint) BeforePrint();
+    // A dataset read forward only keeps none of the records it passed: every printing reads it anew.
+    if (DataSet && DataSet->Unidirectional) DataSet->Close();
     if (DataSet && !DataSet->Active()) DataSet->Open();
     if (DataSet && DataSet->IsEmpty() && !PrintIfEmpty) return 0;
     for (const Band* band : bands_)
@@ -147,12 +138,12 @@ int Report::Print(QPagedPaintDevice& device)
     if (const Band* detail = BandOf(BandType::Detail); detail && DataSet) {
         const int position = DataSet->RecNo();
         int records = 0;
-        const ControlsDisabled quiet(*DataSet);
+        const db::ControlsDisabled quiet(*DataSet);
         for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
             pages.detail(*detail);
             if (OnRecord && !OnRecord(++records)) break;
         }
-        if (position > 0) DataSet->SetRecNo(position);
+        if (position > 0 && !DataSet->Unidirectional) DataSet->SetRecNo(position);
     }
     pages.endPage(true);
     painter.end();

@@ -1,10 +1,12 @@
 // The data grid: rows and titles from the dataset, the current row in step with the dataset both
 // ways, title clicks and double clicks, and a large result opened without reading it all.
 #include "DataFixture.h"
+#include "GridWork.h"
 
 #include "ui/grid/TDBGrid.h"
 #include "ui/styles/TcxStyleRepository.h"
 
+#include "db/ControlsDisabled.h"
 #include "db/Exceptions.h"
 
 #include <QHeaderView>
@@ -222,6 +224,46 @@ TEST_F(Grid, InsertingAndDeletingMoveRowsWithoutRebuildingTheTable)
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(removed.count(), 2);
+}
+
+// A loop that walks every record and edits it, with the controls disabled, leaves the grid where it
+// was: neither the moves nor the edit and browse states of each record reach it. When the loop ends
+// (also by an error) the grid shows the record the dataset is on and the values written meanwhile.
+TEST_F(Grid, AWalkThatEditsEveryRowWithTheControlsDisabledLeavesTheGridStill)
+{
+    t.seed("INSERT INTO \"t\"(id, codigo) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+           " SELECT i, printf('%04d', i) FROM n");
+    q.Close();
+    q.Open();
+    q.SetRecNo(2);
+    GridWork work(grid);
+    QSignalSpy states(&ds, &db::TDataSource::stateChange);
+    {
+        const db::ControlsDisabled quiet(q);
+        for (q.First(); !q.Eof(); q.Next()) {
+            q.Edit();
+            q.FieldByName("CODIGO").SetAsString("X" + q.FieldByName("ID").AsString());
+            q.Post();
+        }
+        q.SetRecNo(2);
+        EXPECT_EQ(work.count(), 0);
+        EXPECT_EQ(states.count(), 0);
+    }
+    EXPECT_EQ(work.count(), 0);   // back on the record it showed
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(cell(0, 1), "X1");
+    EXPECT_EQ(cell(299, 1), "X300");
+
+    try {
+        const db::ControlsDisabled quiet(q);
+        q.Next();
+        q.Next();
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(q.ControlsDisabled());
+    EXPECT_EQ(grid->currentIndex().row(), 3);
 }
 
 // A column is never narrower than its title, whatever width the screen gives it, in the style's

@@ -33,6 +33,9 @@ void DBGridModel::SetDataSource(db::TDataSource* source)
         connect(source_, &db::TDataSource::stateChange, this, [this] { recordChanged(); });
         connect(source_, &db::TDataSource::rowsInserted, this, &DBGridModel::recordsInserted);
         connect(source_, &db::TDataSource::rowsRemoved, this, &DBGridModel::recordsRemoved);
+        connect(source_, &db::TDataSource::recordsChanged, this, [this] {
+            if (rows_ > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+        });
     }
     rebuild();
 }
