@@ -34,13 +34,14 @@ TF_Listagem::TF_Listagem(QObject* owner, const QString& name) : TF_Relatorio_Def
 
 void TF_Listagem::CriaRelatorio(ui::TDBGrid* Grid)
 {
-    DataSet = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
-    if (!DataSet) return;
+    db::TQuery* lista = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    if (!lista) return;
+    DataSet = LeituraDaListagem(*this, *lista);
     const auto& columns = Grid->Columns();
     for (int i = 0; i < int(columns.size()); ++i) {
         const ui::TColumn& column = columns[size_t(i)];
         if (!column.Visible) continue;
-        db::TField* field = DataSet->FindField(column.FieldName);
+        db::TField* field = lista->FindField(column.FieldName);
         const bool number = field && (field->DataType() == db::TFieldType::Float || field->DataType() == db::TFieldType::Integer);
         // A column without an alignment of its own shows numbers on the right, as the grid does.
         const Qt::Alignment alignment = column.Alignment ? column.Alignment : number ? Qt::AlignRight : Qt::AlignLeft;
@@ -49,6 +50,18 @@ void TF_Listagem::CriaRelatorio(ui::TDBGrid* Grid)
                                 column.TitleAlignment, alignment},
                                {QRLabel5, QRSysData1, QRLabel6, QRSysData2});
     }
+}
+
+db::TQuery* LeituraDaListagem(report::Report& Relatorio, db::TQuery& lista)
+{
+    if (!lista.Active() || lista.State() != db::TDataSetState::Browse || lista.UpdatesPending()) return &lista;
+    auto* leitura = new db::TQuery(&Relatorio, QStringLiteral("Q_Listagem"));
+    leitura->DatabaseName = lista.DatabaseName;
+    leitura->ReadOnlyScope = lista.ReadOnlyScope;
+    leitura->SQL().SetLines(lista.SQL().Lines());
+    for (int i = 0; i < lista.Params().Count(); ++i) leitura->Params().Items(i) = lista.Params().Items(i);
+    leitura->Unidirectional = true;
+    return leitura;
 }
 
 void AdicionaColunaListagem(report::Report& Relatorio, report::Band* Titulos, report::Band* Detalhe, db::TQuery* DataSet,

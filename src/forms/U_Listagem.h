@@ -35,6 +35,11 @@ struct ColunaListagem {
     Qt::Alignment Alinhamento;
 };
 
+// The dataset a listing of `lista` prints from: a reading of the same statement, forward only and
+// owned by the report, so that printing a long list holds one page of its rows at a time. A list
+// that is closed, or holds changes not written yet, is printed from itself: only it shows them.
+db::TQuery* LeituraDaListagem(report::Report& Relatorio, db::TQuery& lista);
+
 // Adds the column's title to the column header and its field to the detail, to the right of what
 // they hold. When it passes the right edge of a portrait page the report turns landscape and the
 // footer items move right by the width gained; when it passes even a landscape page it is removed.

@@ -31,13 +31,14 @@ void TF_Listagem5::CriaRelatorio(ui::TcxGridDBBandedTableView* cxGridBDTV) { adi
 
 void TF_Listagem5::adicionaColunas(ui::TDBGrid* Grid, Colunas Quais, bool TextosADireita)
 {
-    DataSet = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
-    if (!DataSet) return;
+    db::TQuery* lista = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    if (!lista) return;
+    DataSet = LeituraDaListagem(*this, *lista);
     const auto& columns = Grid->Columns();
     for (int i = 0; i < int(columns.size()); ++i) {
         if (Quais == Colunas::Visiveis && Grid->isColumnHidden(i)) continue;
         const ui::TColumn& column = columns[size_t(i)];
-        const db::TField* field = DataSet->FindField(column.FieldName);
+        const db::TField* field = lista->FindField(column.FieldName);
         const db::TFieldType type = field ? field->DataType() : db::TFieldType::Unknown;
         const bool right = type == db::TFieldType::Float || type == db::TFieldType::Integer ||
                            (TextosADireita && (type == db::TFieldType::String || type == db::TFieldType::DateTime));

@@ -1,6 +1,7 @@
 // The printed listings of a grid, read back from their PDF: the page turning landscape for wide
 // columns and the footer following it, columns left out, alignments, the logo, page numbers, and
 // printing from a list screen through its preview.
+#include "GridWork.h"
 #include "PdfReader.h"
 #include "PluginFixture.h"
 
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -344,6 +346,51 @@ TEST_F(Listagem, EveryPageOfALongListingCarriesItsNumberAndTheEmissionDate)
         listed += int(pages[p].count(QRegularExpression("\\ba\\d+\\b")));
     }
     EXPECT_EQ(listed, 300);
+}
+
+// A listing reads the list's statement anew, forward only: the list keeps the rows it had read and
+// its grid stays on its row, however long the listing. A list holding a change not written yet
+// is printed from itself, change included.
+TEST_F(Listagem, AListingReadsTheListAnewForwardOnlyAndLeavesTheGridStill)
+{
+    rows(1000);
+    query.Close();
+    query.Open();
+    grid.SetColumns({{"ID", "Codigo", 80}, {"C1", "Nome", 150}});
+    query.SetRecNo(5);
+    const int loaded = query.LoadedCount();
+    ASSERT_LT(loaded, 1000);
+    for (bool cinco : {false, true}) {
+        SCOPED_TRACE(cinco ? "TF_Listagem5" : "TF_Listagem");
+        std::unique_ptr<report::Report> listagem;
+        if (cinco) {
+            auto* l = new TF_Listagem5(nullptr);
+            l->CriaRelatorio(&grid);
+            listagem.reset(l);
+        } else {
+            auto* l = new TF_Listagem(nullptr);
+            l->CriaRelatorio(&grid);
+            listagem.reset(l);
+        }
+        GridWork work(&grid);
+        const QString text = print(*listagem);
+        EXPECT_EQ(text.count(QRegularExpression("\\ba\\d+\\b")), 1000);
+        ASSERT_NE(listagem->DataSet, &query);
+        EXPECT_TRUE(listagem->DataSet->Unidirectional);
+        EXPECT_LE(listagem->DataSet->LoadedCount(), 2 * 256);
+        EXPECT_EQ(work.count(), 0);
+        EXPECT_EQ(query.LoadedCount(), loaded);
+        EXPECT_EQ(query.RecNo(), 5);
+    }
+
+    query.CachedUpdates = true;
+    query.Edit();
+    query.FieldByName("C1").SetAsString("alterado");
+    query.Post();
+    TF_Listagem5 listagem(nullptr);
+    listagem.CriaRelatorio(&grid);
+    EXPECT_EQ(listagem.DataSet, &query);
+    EXPECT_TRUE(print(listagem).contains("alterado"));
 }
 
 TEST_F(Listagem, AnEmptyDatasetPrintsNothingOnTheFirstBaseAndHeaderAndFooterOnTheSecond)
