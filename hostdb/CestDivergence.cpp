@@ -11,8 +11,13 @@
 #include "Services.h"
 #include "Sql.h"
 
+#include "db/sqlite/Values.h"
+
 #include <QHash>
 #include <QMap>
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace hostdb {
 
@@ -91,29 +96,38 @@ private:
     QHash<QString, QList<qlonglong>> prefixes_;
 };
 
-std::vector<QVariantList> divergentClassifications(db::sqlite::Connection& conn, const QVariantList& args)
+// Steps through the classifications in their order and yields each divergent one as it comes:
+// the rules are small and held whole, the classifications never are.
+db::sqlite::Connection::TableRows divergentClassifications(db::sqlite::Connection& conn, const QVariantList& args)
 {
     const QString ncmFilter = sql::isNull(args[0]) ? QString() : onlyDigits(args[0].toString());
     const bool everyNcm = ncmFilter.isEmpty() || ncmFilter == QLatin1String("0");
     const bool listAll = !sql::isNull(args[1]) && args[1].toDouble() == 1;
 
-    const CestRules rules(conn);
-    const db::ResultSet rs = sql::query(
-        conn, QStringLiteral("select id_classificacao_fiscal, codigo_classificacao, codigo_ncm, descricao, codigo_cest "
-                             "from kelba_fis.classificacao_fiscal order by codigo_classificacao, id_classificacao_fiscal"));
-    std::vector<QVariantList> rows;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        const QString ncm = onlyDigits(rs.at(r, 2).toString());
-        if (!everyNcm && ncm != ncmFilter)
-            continue;
-        const QString cest = onlyDigits(rs.at(r, 4).toString());
-        const QString suggested = rules.suggestion(ncm);
-        if (cest.isEmpty() ? !(listAll && !suggested.isEmpty()) : rules.permits(cest, ncm))
-            continue;
-        rows.push_back({rs.at(r, 0), rs.at(r, 1), rs.at(r, 2), rs.at(r, 3), rs.at(r, 4),
-                        suggested.isEmpty() ? QVariant() : QVariant(suggested), qlonglong(0)});
-    }
-    return rows;
+    auto rules = std::make_shared<const CestRules>(conn);
+    auto classifications = std::make_shared<db::sqlite::StatementLease>(conn.lease(QStringLiteral(
+        "select id_classificacao_fiscal, codigo_classificacao, codigo_ncm, descricao, codigo_cest "
+        "from \"kelba_fis.classificacao_fiscal\" order by codigo_classificacao, id_classificacao_fiscal")));
+    return [=, &conn](QVariantList& row) {
+        sqlite3_stmt* st = classifications->get();
+        for (;;) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) return false;
+            if (rc != SQLITE_ROW) conn.fail(rc);
+            const auto column = [st](int c) { return db::engine::fromValue(sqlite3_column_value(st, c)); };
+            const QVariant ncmValue = column(2);
+            const QString ncm = onlyDigits(ncmValue.toString());
+            if (!everyNcm && ncm != ncmFilter)
+                continue;
+            const QVariant cestValue = column(4);
+            const QString cest = onlyDigits(cestValue.toString());
+            const QString suggested = rules->suggestion(ncm);
+            if (cest.isEmpty() ? !(listAll && !suggested.isEmpty()) : rules->permits(cest, ncm))
+                continue;
+            row = {column(0), column(1), ncmValue, column(3), cestValue, suggested.isEmpty() ? QVariant() : QVariant(suggested), qlonglong(0)};
+            return true;
+        }
+    };
 }
 
 }  // namespace

@@ -141,9 +141,11 @@ TEST_F(Semantics, TableFunctionsTakeTheirArguments)
 {
     if (auto* file = t.sqlite()) {
         file->createTableFunction("kelba.pkg_teste.linhas", {"n", "texto"}, 2, [](db::sqlite::Connection&, const QVariantList& a) {
-            std::vector<QVariantList> rows;
-            for (int i = 1; i <= a[0].toInt(); ++i) rows.push_back({i, a[1].toString() + QString::number(i)});
-            return rows;
+            return db::sqlite::Connection::TableRows([quantos = a[0].toInt(), prefixo = a[1].toString(), i = 0](QVariantList& row) mutable {
+                if (++i > quantos) return false;
+                row = {i, prefixo + QString::number(i)};
+                return true;
+            });
         });
     } else {
         t.seed("CREATE FUNCTION kelba.pkg_teste__linhas(quantos numeric, prefixo text) RETURNS TABLE(n int, texto text)"

@@ -57,8 +57,11 @@ public:
     // A server-side function or procedure. Throwing EDatabaseError (or any std::exception) makes
     // the calling statement fail with that message.
     using Function = std::function<QVariant(Connection&, const QVariantList& args)>;
-    // A table function: given its arguments, the rows it yields (one QVariantList per row).
-    using TableFunction = std::function<std::vector<QVariantList>(Connection&, const QVariantList& args)>;
+    // A table function: given its arguments, the source of the rows it yields, asked for one row
+    // at a time as the calling statement steps (false when there are no more), so that a function
+    // that filters a large table holds the row it is on, never the table.
+    using TableRows = std::function<bool(QVariantList& row)>;
+    using TableFunction = std::function<TableRows(Connection&, const QVariantList& args)>;
     // Run on every connection right after it opens (the host database installs its services here).
     using Installer = std::function<void(Connection&)>;
 

@@ -25,9 +25,33 @@ struct Table {
 
 struct Cursor {
     sqlite3_vtab_cursor base;
-    std::vector<QVariantList> rows;
-    size_t row = 0;
+    Connection::TableRows rows;
+    QVariantList row;
+    sqlite3_int64 rowid = 0;
+    bool eof = true;
 };
+
+// Runs a step of the table function; an error becomes the calling statement's.
+int guarded(sqlite3_vtab_cursor* base, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        const QByteArray message = dynamic_cast<const EDatabaseError*>(&e)
+                                       ? static_cast<const EDatabaseError&>(e).message().toUtf8()
+                                       : QByteArray(e.what());
+        sqlite3_free(base->pVtab->zErrMsg);
+        base->pVtab->zErrMsg = sqlite3_mprintf("%s", message.constData());
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+void advance(Cursor& cursor)
+{
+    cursor.eof = !cursor.rows(cursor.row);
+    ++cursor.rowid;
+}
 
 int xConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
 {
@@ -92,43 +116,36 @@ int xFilter(sqlite3_vtab_cursor* base, int, const char*, int argc, sqlite3_value
     const Module* module = reinterpret_cast<Table*>(base->pVtab)->module;
     QVariantList args;
     for (int i = 0; i < argc; ++i) args.append(fromValue(argv[i]));
-    try {
+    cursor->eof = true;
+    cursor->rowid = 0;
+    cursor->rows = nullptr;
+    return guarded(base, [&] {
         cursor->rows = module->fn(*module->connection, args);
-    } catch (const std::exception& e) {
-        const QByteArray message = dynamic_cast<const EDatabaseError*>(&e)
-                                       ? static_cast<const EDatabaseError&>(e).message().toUtf8()
-                                       : QByteArray(e.what());
-        sqlite3_free(base->pVtab->zErrMsg);
-        base->pVtab->zErrMsg = sqlite3_mprintf("%s", message.constData());
-        return SQLITE_ERROR;
-    }
-    cursor->row = 0;
-    return SQLITE_OK;
+        advance(*cursor);
+    });
 }
 
 int xNext(sqlite3_vtab_cursor* base)
 {
-    ++reinterpret_cast<Cursor*>(base)->row;
-    return SQLITE_OK;
+    auto* cursor = reinterpret_cast<Cursor*>(base);
+    return guarded(base, [&] { advance(*cursor); });
 }
 
 int xEof(sqlite3_vtab_cursor* base)
 {
-    auto* cursor = reinterpret_cast<Cursor*>(base);
-    return cursor->row >= cursor->rows.size();
+    return reinterpret_cast<Cursor*>(base)->eof;
 }
 
 int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column)
 {
-    auto* cursor = reinterpret_cast<Cursor*>(base);
-    const QVariantList& row = cursor->rows[cursor->row];
+    const QVariantList& row = reinterpret_cast<Cursor*>(base)->row;
     setResult(ctx, column < row.size() ? row[column] : QVariant());
     return SQLITE_OK;
 }
 
 int xRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid)
 {
-    *rowid = sqlite3_int64(reinterpret_cast<Cursor*>(base)->row + 1);
+    *rowid = reinterpret_cast<Cursor*>(base)->rowid;
     return SQLITE_OK;
 }
 
