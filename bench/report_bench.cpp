@@ -1,15 +1,18 @@
 // The classification listing printed to PDF, in one run against what it is measured by:
 //  - the listing of the classification list's grid (the report engine, page after page while the
-//    list's query is read), against the same texts at the same places drawn straight with QPainter on
-//    a QPdfWriter, reading the same query the same way;
-//  - peak memory of printing the listing, for 10,000 and 100,000 rows, each in a fresh process.
-// REPORT_BENCH_ROWS sets the size of the measured table (100,000 unless set).
+//    list's statement is read), against the same texts at the same places drawn straight with
+//    QPainter on a QPdfWriter, the list's statement stepped through the SQLite C API as it draws;
+//  - peak memory of printing the listing and of that peer, for 100,000 and 1,000,000 rows, each in
+//    a fresh process.
+// REPORT_BENCH_ROWS sets the size of the measured table (100,000 unless set); REPORT_BENCH_MEMORY_ROWS
+// other sizes for the memory report (separated by commas).
 #include "RatioReporter.h"
 
 #include "DatabaseFile.h"
 #include "HostDb.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "db/dialect/Translator.h"
 #include "db/sqlite/Connection.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
 #include "forms/U_Listagem.h"
@@ -22,6 +25,8 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -91,8 +96,27 @@ int printListing(TF_Classificacao_Fiscal& form, const QString& pdf)
     return listagem.ExportToPdf(pdf);
 }
 
-// What a Qt developer would write for the same listing: the columns placed once, then every row's
-// texts drawn where the listing puts them, a new page with its header and footer when one is full.
+// A value of a column as the list's field would show it: its display format, dates as dd/mm/yyyy.
+QString shown(sqlite3_stmt* st, int column, const db::TField& field)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(st, column);
+        return field.DisplayFormat().isEmpty() ? db::variantToText(value) : db::formatFloat(field.DisplayFormat(), value);
+    }
+    default: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)), sqlite3_column_bytes(st, column));
+        if (field.DataType() != db::TFieldType::DateTime) return text;
+        return db::variantToText(QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    }
+}
+
+// What a Qt developer would write for the same listing: the columns placed once, then the list's
+// statement stepped row by row and every row's texts drawn where the listing puts them, a new page
+// with its header and footer when one is full.
 int drawListing(TF_Classificacao_Fiscal& form, const QString& pdf)
 {
     struct Column {
@@ -151,18 +175,23 @@ int drawListing(TF_Classificacao_Fiscal& form, const QString& pdf)
     };
     header();
     p.setPen(Qt::black);
-    // The records are walked as the report walks them: the grid stays where it is.
-    query->DisableControls();
-    for (query->First(); !query->Eof(); query->Next()) {
+    auto& connection = static_cast<db::sqlite::Connection&>(query->Database()->connection());
+    const db::dialect::Translation t = db::dialect::translate(
+        query->SQL().Text(), {[&](const QString& name) { return connection.hasFunction(name); },
+                              [&](const QString& name) { return connection.hasTableFunction(name); }});
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(connection.raw(), t.steps.at(0).sql.sql.toUtf8().constData(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
         if (y + 14 > footerTop) {
             footer();
             header();
         }
         p.setFont(text);
-        for (const Column& c : columns) p.drawText(QRectF(c.left, y + 1, c.width, 13), int(c.alignment | Qt::AlignTop), c.field->DisplayText());
+        for (const Column& c : columns)
+            p.drawText(QRectF(c.left, y + 1, c.width, 13), int(c.alignment | Qt::AlignTop), shown(st, c.field->Index(), *c.field));
         y += 14;
     }
-    query->EnableControls();
+    sqlite3_finalize(st);
     footer();
     return page;
 }
@@ -191,9 +220,9 @@ void ListingDrawnWithQPainter(benchmark::State& state)
 
 // --- peak memory ----------------------------------------------------------------------------------
 
-// In a process of its own: prints the listing of the file's classifications once (or only reads the
-// list to its end, for what the list's query holds by itself), prints the peak.
-int printOnceAndReport(const QString& path, const QString& pdf, bool readOnly)
+// In a process of its own: prints the listing of the file's classifications once (or draws it as
+// the peer does), prints the peak.
+int printOnceAndReport(const QString& path, const QString& pdf, bool peer)
 {
     hostdb::install();
     auto connection = db::sqlite::Connection::open(path);
@@ -202,7 +231,7 @@ int printOnceAndReport(const QString& path, const QString& pdf, bool readOnly)
     {
         TF_Classificacao_Fiscal form(nullptr);
         form.Show();
-        if (readOnly) form.Q_Classificacao_Fiscal->Last();
+        if (peer) drawListing(form, pdf);
         else printListing(form, pdf);
     }
     QFile status(QStringLiteral("/proc/self/status"));
@@ -222,14 +251,19 @@ long peakOfChild(const QString& mode, const QString& path, const QString& pdf)
 
 void reportPeakMemory()
 {
+    QList<int> sizes{100000, 1000000};
+    if (const QString asked = qEnvironmentVariable("REPORT_BENCH_MEMORY_ROWS"); !asked.isEmpty()) {
+        sizes.clear();
+        for (const QString& size : asked.split(QLatin1Char(','))) sizes << size.trimmed().toInt();
+    }
     QTemporaryDir dir;
     std::printf("peak memory printing the listing to PDF:");
-    for (int rows : {10000, 100000}) {
+    for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("lista-%1.db").arg(rows));
         createDatabase(path, rows);
         const QString pdf = dir.filePath(QStringLiteral("listagem.pdf"));
-        std::printf(" %ld KiB on %d rows (the list read to its end without printing: %ld KiB);",
-                    peakOfChild(QStringLiteral("--print-once"), path, pdf), rows, peakOfChild(QStringLiteral("--read-once"), path, pdf));
+        std::printf(" %ld KiB on %d rows (the peer: %ld KiB);", peakOfChild(QStringLiteral("--print-once"), path, pdf), rows,
+                    peakOfChild(QStringLiteral("--draw-once"), path, pdf));
         std::fflush(stdout);
     }
     std::printf("\n");
@@ -244,11 +278,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 4 && (QByteArray(argv[1]) == "--print-once" || QByteArray(argv[1]) == "--read-once"))
-        return printOnceAndReport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[1]) == "--read-once");
+    if (argc == 4 && (QByteArray(argv[1]) == "--print-once" || QByteArray(argv[1]) == "--draw-once"))
+        return printOnceAndReport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[1]) == "--draw-once");
     hostdb::install();
     InitializeInterleaved(&argc, argv);
-    RatioReporter reporter({{"ListingThroughTheReport", "ListingDrawnWithQPainter", 2.0}});
+    RatioReporter reporter({{"ListingThroughTheReport", "ListingDrawnWithQPainter", 1.2}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool ratios = reporter.PrintRatios();
     reportPeakMemory();

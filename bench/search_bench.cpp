@@ -4,7 +4,10 @@
 //  - the baseline: the same final statement, as the engine translated it, stepped through the SQLite
 //    C API on the same connection with a statement prepared once, every column of every row read.
 // The whole result is read on both sides: the first page alone would hide the filter's cost in
-// the rows not yet read. SEARCH_BENCH_ROWS sets the table size (100,000 unless set).
+// the rows not yet read.
+//  - the multi-select: TF_PesquisaGlobal5Report opened over the same table, three rows ticked, OK
+//    pressed, the ticked values returned; the baseline reads its final statement as above.
+// SEARCH_BENCH_ROWS sets the table size (100,000 unless set).
 #include "RatioReporter.h"
 #include "RawFetch.h"
 
@@ -16,16 +19,25 @@
 #include "db/sqlite/Connection.h"
 #include "forms/StatementBuilder.h"
 #include "search/C_PesquisaGlobal2.h"
+#include "search/C_PesquisaGlobal5Report.h"
+#include "ui/forms/TSpeedButton.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
 const QString kLookup = QStringLiteral("SELECT /*PRG #1501*/ CODIGO \"Código\", DESCRICAO \"Descrição\" FROM KELBA_FIS.BENCH_PESQUISA");
+const QString kMultiSelect = QStringLiteral("SELECT 0 SEL, CODIGO, DESCRICAO FROM KELBA_FIS.BENCH_PESQUISA");
+// The rows the user ticks, from 1.
+constexpr int kTicked[] = {2, 100, 200};
 // One row in three holds it, in varied case.
 const QString kSearched = QStringLiteral("parafuso");
 
@@ -44,7 +56,9 @@ struct Fixture {
     std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
     TF_PesquisaGlobal2 dialog{nullptr};
+    TF_PesquisaGlobal5Report multiSelect{nullptr};
     std::string searchSql;
+    std::string multiSelectSql;
 
     Fixture()
     {
@@ -72,6 +86,36 @@ struct Fixture {
                                          [&](const QString& name) { return connection->hasTableFunction(name); }});
         searchSql = t.steps.at(0).sql.sql.toStdString();
         dialog.Query->Close();
+        QString opened;
+        chooseInMultiSelect([&] { opened = multiSelect.Query->SQL().Text(); });
+        multiSelectSql = engineSql(opened);
+    }
+
+    std::string engineSql(const QString& sql) const
+    {
+        const db::dialect::Translation t = db::dialect::translate(
+            sql, {[&](const QString& name) { return connection->hasFunction(name); },
+                  [&](const QString& name) { return connection->hasTableFunction(name); }});
+        return t.steps.at(0).sql.sql.toStdString();
+    }
+
+    // Opens the multi-select over the table; once it shows, ticks kTicked and presses OK.
+    std::optional<QStringList> chooseInMultiSelect(const std::function<void()>& whileOpen = {})
+    {
+        QTimer::singleShot(0, &multiSelect, [this, whileOpen] {
+            db::TQuery* q = multiSelect.Query;
+            for (int row : kTicked) {
+                q->SetRecNo(row);
+                q->Edit();
+                q->FieldByName(QStringLiteral("SEL")).SetAsInteger(1);
+                q->Post();
+            }
+            if (whileOpen) whileOpen();
+            multiSelect.B_OK->Click();
+        });
+        multiSelect.parametrosPesquisa.Sql = kMultiSelect;
+        multiSelect.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        return multiSelect.Open();
     }
 };
 
@@ -100,8 +144,27 @@ void SearchThroughRawSqlite(benchmark::State& state)
         if (ReadEveryColumn(statement.st) != f.matches) state.SkipWithError(sqlite3_errmsg(f.connection->raw()));
 }
 
+void MultiSelectOpenTickThreeAndOk(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        const std::optional<QStringList> chosen = f.chooseInMultiSelect();
+        if (!chosen || chosen->size() != 3) state.SkipWithError("the ticks did not come back");
+    }
+}
+
+void MultiSelectStatementThroughRawSqlite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PreparedOnce statement(f.connection->raw(), f.multiSelectSql.c_str());
+    for (auto _ : state)
+        if (ReadEveryColumn(statement.st) != f.rows) state.SkipWithError(sqlite3_errmsg(f.connection->raw()));
+}
+
 }  // namespace
 
+BENCHMARK(MultiSelectStatementThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(MultiSelectOpenTickThreeAndOk)->Apply([](auto* b) { Measured(b); });
 BENCHMARK(SearchThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
 BENCHMARK(SearchThroughTheDialog)->Apply([](auto* b) { Measured(b); });
 
@@ -112,7 +175,9 @@ int main(int argc, char** argv)
     hostdb::install();
     InitializeInterleaved(&argc, argv);
     std::printf("search statement as the engine runs it:\n%s\n", fixture().searchSql.c_str());
-    RatioReporter reporter({{"SearchThroughTheDialog", "SearchThroughRawSqlite", 1.5}});
+    std::printf("multi-select statement as the engine runs it:\n%s\n", fixture().multiSelectSql.c_str());
+    RatioReporter reporter({{"SearchThroughTheDialog", "SearchThroughRawSqlite", 1.5},
+                            {"MultiSelectOpenTickThreeAndOk", "MultiSelectStatementThroughRawSqlite", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return reporter.PrintRatios() ? 0 : 1;
 }
