@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -56,7 +57,8 @@ struct Fixture {
     std::unique_ptr<db::sqlite::Connection> connection;
     db::TDatabase database;
     TF_PesquisaGlobal2 dialog{nullptr};
-    TF_PesquisaGlobal5Report multiSelect{nullptr};
+    // Goes before the application does: a window once shown must not outlive it.
+    std::unique_ptr<TF_PesquisaGlobal5Report> multiSelect = std::make_unique<TF_PesquisaGlobal5Report>(nullptr);
     std::string searchSql;
     std::string multiSelectSql;
 
@@ -87,7 +89,7 @@ struct Fixture {
         searchSql = t.steps.at(0).sql.sql.toStdString();
         dialog.Query->Close();
         QString opened;
-        chooseInMultiSelect([&] { opened = multiSelect.Query->SQL().Text(); });
+        chooseInMultiSelect([&] { opened = multiSelect->Query->SQL().Text(); });
         multiSelectSql = engineSql(opened);
     }
 
@@ -102,8 +104,8 @@ struct Fixture {
     // Opens the multi-select over the table; once it shows, ticks kTicked and presses OK.
     std::optional<QStringList> chooseInMultiSelect(const std::function<void()>& whileOpen = {})
     {
-        QTimer::singleShot(0, &multiSelect, [this, whileOpen] {
-            db::TQuery* q = multiSelect.Query;
+        QTimer::singleShot(0, multiSelect.get(), [this, whileOpen] {
+            db::TQuery* q = multiSelect->Query;
             for (int row : kTicked) {
                 q->SetRecNo(row);
                 q->Edit();
@@ -111,11 +113,11 @@ struct Fixture {
                 q->Post();
             }
             if (whileOpen) whileOpen();
-            multiSelect.B_OK->Click();
+            multiSelect->B_OK->Click();
         });
-        multiSelect.parametrosPesquisa.Sql = kMultiSelect;
-        multiSelect.parametrosPesquisa.utilizaMultiplasSelecao = true;
-        return multiSelect.Open();
+        multiSelect->parametrosPesquisa.Sql = kMultiSelect;
+        multiSelect->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        return multiSelect->Open();
     }
 };
 
@@ -179,5 +181,7 @@ int main(int argc, char** argv)
     RatioReporter reporter({{"SearchThroughTheDialog", "SearchThroughRawSqlite", 1.5},
                             {"MultiSelectOpenTickThreeAndOk", "MultiSelectStatementThroughRawSqlite", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return reporter.PrintRatios() ? 0 : 1;
+    const bool ratios = reporter.PrintRatios();
+    fixture().multiSelect.reset();
+    return ratios ? 0 : 1;
 }
