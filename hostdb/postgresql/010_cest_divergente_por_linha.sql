@@ -12,7 +12,9 @@ create or replace function kelba_fis.pkg_cest_ncm_permitido__ppl_cest_divergente
     select c.id_classificacao_fiscal, c.codigo_classificacao, c.codigo_ncm, c.descricao, c.codigo_cest,
            s.codigo_cest, 0::numeric
       from kelba_fis.classificacao_fiscal c
-     cross join lateral (select kelba.so_numero(c.codigo_ncm) as ncm, kelba.so_numero(c.codigo_cest) as cest) d
+     -- The digits of the row's codes, taken once (offset 0 keeps the planner from writing the
+     -- expressions out again wherever they are used).
+     cross join lateral (select kelba.so_numero(c.codigo_ncm) as ncm, kelba.so_numero(c.codigo_cest) as cest offset 0) d
       -- A CEST permitted for exactly this NCM, else for its longest prefix of at least two digits;
       -- among equals, the lowest code.
       left join lateral (
