@@ -50,8 +50,14 @@ public:
     // The columns' widths and their order (the user drags titles to move them), by field name. What
     // the user set outlasts reopenings of the dataset; a list keeps it per user between sessions.
     QMap<QString, int> ColumnWidths() const;
+    // Only the widths the user gave (by dragging, or put back by SetColumnWidths), by field name.
+    QMap<QString, int> UserColumnWidths() const { return userWidths_; }
+    // Replaces every width the user gave: a column missing from `widths` goes back to its own.
     void SetColumnWidths(const QMap<QString, int>& widths);
+    // Sizes the column to what it shows: the grid's choice, which a later reopening does not keep.
+    void FitColumnToContents(int column);
     QStringList ColumnOrder() const;
+    // The fields named come first, in that order; the others follow in their own order.
     void SetColumnOrder(const QStringList& fields);
 
     // The arrow on the title of the column the rows are ordered by; a field no column shows, or an
