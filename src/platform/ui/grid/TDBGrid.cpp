@@ -245,6 +245,8 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     }
     const QString text = event->text();
     if (OnIncrementalSearch && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // A cell that takes typing itself (a column edited in place) gets the keys before the search.
+        if (currentIndex().isValid() && edit(currentIndex(), AnyKeyPressed, event)) return;
         if (event->key() == Qt::Key_Backspace && !typed_.isEmpty()) {
             typed_.chop(1);
             lastTyped_.start();

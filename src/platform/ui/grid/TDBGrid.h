@@ -70,7 +70,8 @@ public:
     TNotifyEvent OnDblClick;
     // Text typed on the grid, gathered while the keys follow each other quickly (Backspace takes
     // the last letter back): the handler moves the list to the first record that begins with it.
-    // Without a handler typing only searches the rows already read.
+    // Without a handler typing only searches the rows already read. A cell edited in place takes
+    // the keys first.
     std::function<void(const QString& Typed)> OnIncrementalSearch;
 
 protected:
