@@ -168,14 +168,16 @@ TSincronizacaoNCM::TSincronizacaoNCM(QObject* owner)
 void TSincronizacaoNCM::AtualizaNCMWebService()
 {
     QString status;
-    const QString resposta = BuscaNCMAtualizados(status);
-    if (status == QLatin1String("OK"))
+    bool armazenavel = false;
+    const QString resposta = BuscaNCMAtualizados(status, armazenavel);
+    if (armazenavel)
         GravaNCMWebService(resposta);
 }
 
-QString TSincronizacaoNCM::BuscaNCMAtualizados(QString& Status)
+QString TSincronizacaoNCM::BuscaNCMAtualizados(QString& Status, bool& Armazenavel)
 {
     Status = QStringLiteral("OK");
+    Armazenavel = false;
     QString base;
     {
         db::TQuery config;
@@ -225,6 +227,7 @@ QString TSincronizacaoNCM::BuscaNCMAtualizados(QString& Status)
         Aviso(MensagemDeFalha(*resposta, endereco, recebido, corpo, segundos, megabytes));
         return corpo;
     }
+    Armazenavel = true;
     return corpo;
 }
 

@@ -19,8 +19,9 @@ public:
     void AtualizaNCMWebService();
 
     // The service's answer body; `Status` becomes "OK" when the body is to be stored, else the
-    // reason it is not (after the warning has been shown).
-    QString BuscaNCMAtualizados(QString& Status);
+    // reason it is not (after the warning has been shown). `Armazenavel` says which of the two it
+    // is: the reason may be the service's error body, and that may read "OK" too.
+    QString BuscaNCMAtualizados(QString& Status, bool& Armazenavel);
     // Merges the answer into the copy, unless the copy already holds this very answer; on an answer
     // it cannot read it warns and throws, keeping the rows written before. A database error is thrown
     // without the warning.

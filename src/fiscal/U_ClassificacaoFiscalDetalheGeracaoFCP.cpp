@@ -31,6 +31,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <optional>
+
 using namespace Detalhe;
 
 namespace {
@@ -40,7 +42,16 @@ constexpr int kLote = 1000;
 // How often the window repaints during the generation.
 constexpr int kRepinturaMs = 50;
 
-// An edit of a rate: digits and one decimal separator; shown with two decimals once left.
+// The number a rate edit holds: digits with ',' or '.' before the decimals, as its validator lets
+// them be typed; none for a blank edit or a separator without digits.
+std::optional<double> taxaDigitada(const QLineEdit* edit)
+{
+    bool ok = false;
+    const double value = QString(edit->text().trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// An edit of a rate: digits and one decimal separator; a number is shown with two decimals once left.
 QLineEdit* edicaoDeTaxa(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(parent);
@@ -49,14 +60,20 @@ QLineEdit* edicaoDeTaxa(QWidget* parent, const QString& name)
     edit->setMaximumWidth(90);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}([.,]\\d{0,2})?")), edit));
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
-        if (!edit->text().isEmpty()) edit->setText(QLocale().toString(QString(edit->text()).replace(',', '.').toDouble(), 'f', 2));
+        if (const std::optional<double> value = taxaDigitada(edit)) edit->setText(QLocale().toString(*value, 'f', 2));
     });
     return edit;
 }
 
 double taxa(const QLineEdit* edit)
 {
-    return QString(edit->text()).remove(QLocale().groupSeparator()).replace(',', '.').toDouble();
+    return taxaDigitada(edit).value_or(0);
+}
+
+// A rate edit holds text that is no number (a lone separator): it is refused, never read as zero.
+bool taxaIlegivel(const QLineEdit* edit)
+{
+    return !edit->text().trimmed().isEmpty() && !taxaDigitada(edit);
 }
 
 // A code edit's text as a whole number; anything else ends the run with the conversion error.
@@ -96,7 +113,6 @@ TF_ClassificacaoFiscalDetalheGeracaoFCP::TF_ClassificacaoFiscalDetalheGeracaoFCP
         edit = new QLineEdit(area);
         edit->setObjectName(editName);
         edit->setMaximumWidth(100);
-        edit->installEventFilter(this);
         button = BotaoPesquisa(area, buttonName);
         label = Rotulo(area, labelName, QStringLiteral("-"));
         Destaca(label);
@@ -153,6 +169,7 @@ TF_ClassificacaoFiscalDetalheGeracaoFCP::TF_ClassificacaoFiscalDetalheGeracaoFCP
 bool TF_ClassificacaoFiscalDetalheGeracaoFCP::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving a code edit checks the code once the focus has settled, as the data-aware edits do.
+    // Every form watches the application's events: a filter of the edits' own would run each exit twice.
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -160,10 +177,20 @@ bool TF_ClassificacaoFiscalDetalheGeracaoFCP::eventFilter(QObject* watched, QEve
             if (watched == dbeClassificacaoIni) exit = [this] { dbeClassificacaoIniExit(dbeClassificacaoIni); };
             else if (watched == dbeClassificacaoFim) exit = [this] { dbeClassificacaoFimExit(dbeClassificacaoFim); };
             else if (watched == dbdtUF) exit = [this] { dbdtUFExit(dbdtUF); };
+            else if (watched == dbeAliquotaFCP) exit = [this] { recusaTaxaIlegivel(dbeAliquotaFCP, lblAliquotaFCP); };
+            else if (watched == dbeAliquotaICMS) exit = [this] { recusaTaxaIlegivel(dbeAliquotaICMS, lblAliquotaICMS); };
             if (exit) QTimer::singleShot(0, this, [exit] { ui::Dispatch(exit); });
         }
     }
     return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::recusaTaxaIlegivel(QLineEdit* edit, const QLabel* label)
+{
+    if (!taxaIlegivel(edit)) return;
+    // The text stays for the user to correct, and so does the focus.
+    if (PodeFocar(edit)) edit->setFocus(Qt::OtherFocusReason);
+    ui::RefuseNumber(label->text(), edit->text(), std::pair{0.0, 100.0}, 2);
 }
 
 void TF_ClassificacaoFiscalDetalheGeracaoFCP::FormShow(QObject* Sender)
@@ -260,9 +287,9 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_GravaClick(QObject*)
         if (PodeFocar(dbeClassificacaoIni)) dbeClassificacaoIni->setFocus();
         ui::Abort();
     }
-    // The edits take up to 999,99; a rate is a percentage.
+    // The edits take up to 999,99 and a lone separator; a rate is a percentage.
     for (const auto& [edit, label] : {std::pair{dbeAliquotaFCP, lblAliquotaFCP}, std::pair{dbeAliquotaICMS, lblAliquotaICMS}}) {
-        if (taxa(edit) <= 100) continue;
+        if (!taxaIlegivel(edit) && taxa(edit) <= 100) continue;
         if (PodeFocar(edit)) edit->setFocus();
         ui::RefuseNumber(label->text(), edit->text(), std::pair{0.0, 100.0}, 2);
     }

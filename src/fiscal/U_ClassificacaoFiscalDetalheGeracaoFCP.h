@@ -54,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Leaving a rate edit whose text is no number (a lone ',' or '.') refuses it with a warning.
+    void recusaTaxaIlegivel(QLineEdit* edit, const QLabel* label);
     void pesquisaClassificacao(QLineEdit* edit, QLabel* label);
     void descreveClassificacao(QLineEdit* edit, QLabel* label);
     // Inserts the rows and says how many; raises what the database refuses. The caller owns the

@@ -9,6 +9,8 @@
 #include "fiscal/CommitPorLinha.h"
 #include "fiscal/RodapeMarcacao.h"
 #include "fiscal/SincronizacaoNCM.h"
+#include "forms/IncrementalSearch.h"
+#include "forms/ListStatusLine.h"
 #include "host/Permissoes.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -192,22 +194,31 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QObje
     pgnAtualizaNCM = new QTabWidget(area);
     pgnAtualizaNCM->setObjectName(QStringLiteral("pgnAtualizaNCM"));
     coluna->addWidget(pgnAtualizaNCM, 1);
+    // `ordem` is the column the list's statement orders by: its title shows the arrow, and typing
+    // on the grid searches it.
     const auto aba = [&](QWidget*& page, const QString& name, const QString& caption, ui::TcxGridDBBandedTableView*& grid, const QString& gridName,
-                         db::TDataSource* fonte) {
+                         db::TDataSource* fonte, ListStatusLine*& status, const QString& ordem) {
         page = new QWidget;
         page->setObjectName(name);
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(0);
         grid = new ui::TcxGridDBBandedTableView(page, gridName);
         grid->SetDataSource(fonte);
         grid->horizontalHeader()->setStretchLastSection(true);
+        grid->SetSortIndicator(ordem, Qt::AscendingOrder);
+        grid->OnIncrementalSearch = [fonte, ordem](const QString& typed) {
+            if (fonte->DataSet()->Active()) IncrementalSearch::GoTo(*fonte->DataSet(), {ordem, false}, typed);
+        };
         layout->addWidget(grid);
+        status = new ListStatusLine(page, grid);
+        layout->addWidget(status);
         pgnAtualizaNCM->addTab(page, caption);
     };
     aba(tbsNCMDivergente, QStringLiteral("tbsNCMDivergente"), QStringLiteral("Códigos NCM Divergentes"), grdNCMDivergente,
-        QStringLiteral("grdNCMDivergente"), DS_NCM_Divergente);
+        QStringLiteral("grdNCMDivergente"), DS_NCM_Divergente, StatusLineDivergente, QStringLiteral("NCM_FORMATADO"));
     aba(tbsNCMExpirado, QStringLiteral("tbsNCMExpirado"), QStringLiteral("Materiais e Produtos com a vigência do NCM expirada"), grdNCMExpirado,
-        QStringLiteral("grdNCMExpirado"), DS_NCM_Expirado);
+        QStringLiteral("grdNCMExpirado"), DS_NCM_Expirado, StatusLineExpirado, QStringLiteral("CODIGO"));
 
     grdNCMDivergente->SetColumns({{"ID_CLASSIFICACAO_FISCAL", QStringLiteral("Código"), 60, Qt::AlignCenter},
                                   {"CODIGO_CLASSIFICACAO_FISCAL", QStringLiteral("Classificação"), 80, Qt::AlignCenter},

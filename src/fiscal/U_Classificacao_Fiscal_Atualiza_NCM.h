@@ -6,6 +6,7 @@
 // opens it.
 #include "forms/C_Filter5.h"
 
+class ListStatusLine;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -43,6 +44,10 @@ public:
     QWidget* tbsNCMExpirado;
     ui::TcxGridDBBandedTableView* grdNCMDivergente;
     ui::TcxGridDBBandedTableView* grdNCMExpirado;
+    // Under each grid: how many rows it lists. Both lists are ordered by one of their columns (NCM,
+    // code), and typing on a grid goes to the first row whose value there begins with the text.
+    ListStatusLine* StatusLineDivergente;
+    ListStatusLine* StatusLineExpirado;
     RodapeMarcacao* pnlRodape;
     ui::TSpeedButton* b_SelecionarTodosEtqOV;
     ui::TSpeedButton* b_DesmarcarTodosEtqOv;

@@ -7,6 +7,7 @@
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/CommitPorLinha.h"
 #include "fiscal/RodapeMarcacao.h"
+#include "forms/ListStatusLine.h"
 #include "host/Permissoes.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
@@ -79,6 +80,8 @@ TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QObject* owner) : TFi
                [this](int row, const QString& text) { grdCESTTBCestSugeridoTyped(row, text); }));
     grdCEST->setItemDelegateForColumn(6, new ColunasEditaveis::ColunaMarca(grdCEST, [this](int row) { grdCESTTBAplicarClick(row); }));
     coluna->addWidget(grdCEST, 1);
+    StatusLine = new ListStatusLine(area, grdCEST);
+    coluna->addWidget(StatusLine);
 
     pnlRodape = new RodapeMarcacao(area, [this](const QString& modo) { MarcaRegistros(modo); });
     ProgressBar1 = pnlRodape->ProgressBar1;

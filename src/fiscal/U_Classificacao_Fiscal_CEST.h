@@ -4,6 +4,7 @@
 // has the marked suggestions written, one commit per classification. The list's CEST button opens it.
 #include "forms/C_Filter5.h"
 
+class ListStatusLine;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -29,6 +30,9 @@ public:
     db::TDataSource* DS_CEST_NCM;
     ui::TSpeedButton* btnAtualizar;
     ui::TDBGrid* grdCEST;
+    // Under the grid: how many classifications diverge. The function's rows come in its own order,
+    // by no column of the grid, so typing only finds among the rows already read.
+    ListStatusLine* StatusLine;
     RodapeMarcacao* pnlRodape;
     ui::TSpeedButton* b_SelecionarTodosEtqOV;
     ui::TSpeedButton* b_DesmarcarTodosEtqOv;

@@ -13,6 +13,7 @@
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
+#include "host/UsuarioDaSessao.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TCursorGuard.h"
@@ -143,12 +144,7 @@ void TF_EntryGrid2::FormShow(QObject*)
         NO_Update = permissions.FieldByName(QStringLiteral("NO_UPDATE")).AsFloat() == 1;
         NO_Delete = permissions.FieldByName(QStringLiteral("NO_DELETE")).AsFloat() == 1;
     }
-    {
-        db::TQuery user(this, QStringLiteral("Q_Usuario"));
-        user.SQL().Add(QStringLiteral("SELECT kelba.pkg_kelba.get_usuario USUARIO from DUAL"));
-        user.Open();
-        usuario_ = user.Fields(0).AsString();
-    }
+    usuario_ = UsuarioDaSessao();
     B_Novo->setEnabled(!NO_Insert);
     B_Exclui->setEnabled(!NO_Delete);
     ShowAlteraCaption();

@@ -75,10 +75,14 @@ void Search(ui::TDBGrid* grid, const QString& typed, const std::function<void(co
         orderBy(column);
     }
     const std::optional<ListOrdering::Ordering> ordering = ListOrdering::Of(list->SQL().Lines());
-    if (!ordering) return;
-    const int record = FirstRecordBeginningWith(*list, *ordering, typed);
+    if (ordering) GoTo(*list, *ordering, typed);
+}
+
+void GoTo(db::TQuery& list, const ListOrdering::Ordering& ordering, const QString& typed)
+{
+    const int record = FirstRecordBeginningWith(list, ordering, typed);
     if (record > 0)
-        list->SetRecNo(record);
+        list.SetRecNo(record);
     else
         QApplication::beep();
 }

@@ -20,6 +20,9 @@ namespace IncrementalSearch {
 // field begins with `typed`, compared in upper case; 0 when no record does.
 int FirstRecordBeginningWith(db::TQuery& list, const ListOrdering::Ordering& ordering, const QString& typed);
 
+// Moves `list` to that record; beeps when none begins with the text.
+void GoTo(db::TQuery& list, const ListOrdering::Ordering& ordering, const QString& typed);
+
 // The grid's handler of typed text: moves its dataset to that record; beeps when none begins with
 // the text. A list not ordered by one of the grid's columns is first ordered by the current column,
 // as a click on its title would (`orderBy`).

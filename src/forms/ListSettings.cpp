@@ -2,6 +2,7 @@
 
 #include "ui/grid/TDBGrid.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -29,10 +30,21 @@ QString FilePath(const QString& user)
     return QDir(folder).filePath(QStringLiteral("classificacao_fiscal/") + safeName(user) + QStringLiteral(".ini"));
 }
 
+QString GroupFor(const QString& form, const QStringList& fields)
+{
+    const QByteArray digest = QCryptographicHash::hash(fields.join(QLatin1Char('\n')).toUpper().toUtf8(), QCryptographicHash::Sha1);
+    return form + QLatin1Char('-') + QString::fromLatin1(digest.toHex().left(16));
+}
+
 void Restore(QWidget* window, ui::TDBGrid* grid, const QString& user)
 {
+    Restore(window, grid, user, window->objectName());
+}
+
+void Restore(QWidget* window, ui::TDBGrid* grid, const QString& user, const QString& group)
+{
     QSettings settings(FilePath(user), QSettings::IniFormat);
-    settings.beginGroup(window->objectName());
+    settings.beginGroup(group);
     const QSize size = settings.value(QStringLiteral("size")).toSize();
     if (size.isValid()) window->resize(size);
     if (grid) {
@@ -41,23 +53,28 @@ void Restore(QWidget* window, ui::TDBGrid* grid, const QString& user)
         settings.beginGroup(QStringLiteral("widths"));
         for (const QString& field : settings.childKeys()) widths.insert(field, settings.value(field).toInt());
         settings.endGroup();
-        if (!widths.isEmpty()) grid->SetColumnWidths(widths);
-        const QStringList order = settings.value(QStringLiteral("order")).toStringList();
-        if (!order.isEmpty()) grid->SetColumnOrder(order);
+        grid->SetColumnWidths(widths);
+        grid->SetColumnOrder(settings.value(QStringLiteral("order")).toStringList());
     }
 }
 
 void Save(const QWidget* window, const ui::TDBGrid* grid, const QString& user)
 {
+    Save(window, grid, user, window->objectName());
+}
+
+void Save(const QWidget* window, const ui::TDBGrid* grid, const QString& user, const QString& group)
+{
     QSettings settings(FilePath(user), QSettings::IniFormat);
-    settings.beginGroup(window->objectName());
+    settings.beginGroup(group);
     settings.setValue(QStringLiteral("size"), window->size());
     if (grid) {
         settings.beginGroup(grid->objectName());
         settings.remove(QStringLiteral("widths"));
-        const QMap<QString, int> widths = grid->ColumnWidths();
+        // Columns the user never sized are left out: they keep fitting what they show.
+        const QMap<QString, int> widths = grid->UserColumnWidths();
         for (auto w = widths.cbegin(); w != widths.cend(); ++w)
-            if (w.value() > 0) settings.setValue(QStringLiteral("widths/") + w.key(), w.value());
+            if (w.value() > 0 && !w.key().isEmpty()) settings.setValue(QStringLiteral("widths/") + w.key(), w.value());
         settings.setValue(QStringLiteral("order"), grid->ColumnOrder());
     }
 }

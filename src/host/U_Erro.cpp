@@ -27,7 +27,8 @@ TF_Erro::TF_Erro(QObject* owner) : ui::TForm(owner, QStringLiteral("F_Erro"))
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 479, 209);
+    // The picture is a row taller than the window: the label keeps to the window.
+    Image1->setGeometry(0, 0, 479, 208);
     Image1->setPixmap(Pictures::ErrorBackground());
 
     Image2 = new QLabel(this);

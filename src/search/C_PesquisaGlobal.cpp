@@ -154,6 +154,13 @@ void TF_PesquisaGlobal::FormShow(QObject*)
     ui::TCursorGuard hourglass;
     Query->Close();
     Query->Open();
+    layout_.Restore(DBGrid1);
+}
+
+void TF_PesquisaGlobal::hideEvent(QHideEvent* event)
+{
+    layout_.Save();
+    ui::TForm::hideEvent(event);
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*)

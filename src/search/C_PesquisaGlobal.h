@@ -2,6 +2,7 @@
 // A ready search dialog over a statement the caller prepares with a text bind parameter
 // "WordSearch": the dialog fills it with an upper-case LIKE pattern from the typed text and hands
 // back the whole chosen row.
+#include "search/LookupLayout.h"
 #include "ui/forms/TForm.h"
 
 #include <QVariant>
@@ -66,10 +67,15 @@ public:
     void B_PesquisaClick(QObject* Sender);
     void DBGrid1TitleClick(const ui::TColumn& Column);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void FormShow(QObject* Sender);
     void setSearchParameter();
     void translate();
+
+    LookupLayout layout_{this};
 };
 
 extern TF_PesquisaGlobal* F_PesquisaGlobal;

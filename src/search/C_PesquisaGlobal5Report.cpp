@@ -229,6 +229,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         const int n = ComboBox1->count();   // SEL still among them in multiple selection
         ajustaConteudo_ = n > 3;
         bindColumns(multipla_ ? n - 1 : n);
+        RestoreLayout();
         sizeColumns();
         if (multipla_)
             for (int i = ComboBox1->count() - 1; i >= 0; --i)
@@ -278,11 +279,17 @@ void TF_PesquisaGlobal5Report::sizeColumns()
 {
     QHeaderView* titles = DBGrid1->horizontalHeader();
     titles->setSectionResizeMode(0, QHeaderView::Fixed);
+    // A width the user gave, now or in an earlier session, stays as he left it.
+    const QMap<QString, int> kept = DBGrid1->UserColumnWidths();
     for (int c = 1; c < kColumns; ++c) {
         if (DBGrid1->isColumnHidden(c)) continue;
-        if (ajustaConteudo_) {
+        const auto width = kept.constFind(DBGrid1->Columns()[size_t(c)].FieldName.toUpper());
+        if (width != kept.cend()) {
             titles->setSectionResizeMode(c, QHeaderView::Interactive);
-            DBGrid1->resizeColumnToContents(c);
+            titles->resizeSection(c, *width);
+        } else if (ajustaConteudo_) {
+            titles->setSectionResizeMode(c, QHeaderView::Interactive);
+            DBGrid1->FitColumnToContents(c);
         } else {
             titles->setSectionResizeMode(c, QHeaderView::Stretch);
         }

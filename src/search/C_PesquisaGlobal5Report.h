@@ -67,7 +67,8 @@ private:
     void FormShow(QObject* Sender);
     // Shows the first `shown` data columns.
     void bindColumns(int shown);
-    // Data columns sized to what they hold, or sharing the grid's width when they are few.
+    // Data columns sized to what they hold, or sharing the grid's width when they are few; a
+    // column the user sized keeps his width.
     void sizeColumns();
     // Sets SEL of each row, walking the list from its first row, and returns to the row current before.
     void marca(const std::function<int(int)>& novo);

@@ -146,6 +146,7 @@ QVariant PesquisaDialog::OpenLines(const QStringList& lines, int ResultField, in
         OpenQuery();
     }
     ListOrdering::ShowOn(DBGrid1);
+    RestoreLayout();
     StatusLine->SetFiltered(false);
     const bool search = Style == pgWordSearch;
     SearchButton->setVisible(search);
@@ -191,6 +192,12 @@ void PesquisaDialog::DBGrid1TitleClick(const ui::TColumn& Column)
     Query->SQL().SetLines(lines);
     OpenQuery();
     ListOrdering::ShowOn(DBGrid1);
+}
+
+void PesquisaDialog::hideEvent(QHideEvent* event)
+{
+    layout_.Save();
+    ui::TForm::hideEvent(event);
 }
 
 void PesquisaDialog::B_OKClick(QObject*) { SetModalResult(ui::mrOk); }

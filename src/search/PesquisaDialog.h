@@ -3,6 +3,7 @@
 // search on any of its columns that replaces only the WHERE part, ordering by a title click that
 // replaces only the ORDER BY part, and the row the user accepts. The dialogs differ in their
 // operator lists, captions, which keys act where, and what follows a search.
+#include "search/LookupLayout.h"
 #include "search/pgStyle.h"
 #include "ui/forms/TForm.h"
 
@@ -88,6 +89,9 @@ protected:
     virtual void StyleApplied(pgStyle) {}
     // After a search opened the list.
     virtual void Searched() {}
+    // Once the grid holds the columns of this use: the size and columns the user kept for them.
+    void RestoreLayout() { layout_.Restore(DBGrid1); }
+    void hideEvent(QHideEvent* event) override;
 
     ui::TSpeedButton* SearchButton;
 
@@ -97,4 +101,5 @@ private:
     void translate();
 
     Variant variant_;
+    LookupLayout layout_{this};
 };

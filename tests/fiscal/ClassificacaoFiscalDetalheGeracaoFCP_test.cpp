@@ -148,6 +148,53 @@ TEST_F(GeracaoFCP, ARateAboveAHundredIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(errors, QStringList());
 }
 
+// A separator without digits is no rate: refused on leaving its edit and on saving, never read as 0.
+TEST_F(GeracaoFCP, ALoneDecimalSeparatorIsRefusedNotTakenAsZero)
+{
+    const struct {
+        QString fcp, icms;
+        const char* edit;
+        const char* message;
+    } cases[] = {
+        {",", "", "dbeAliquotaFCP", "O campo \"Alíquota FCP\" não aceita \",\": informe um número de 0 a 100 com até 2 casas decimais."},
+        {"2", ".", "dbeAliquotaICMS",
+         "O campo \"Somente se Alíquota ICMS igual\" não aceita \".\": informe um número de 0 a 100 com até 2 casas decimais."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        QStringList onLeaving, onSaving;
+        QString focus, kept;
+        show();
+        inModal(geracao, [&] { lista->B_FundoCombatePobreza->click(); }, {[&] {
+            auto* edit = geracao->findChild<QLineEdit*>(c.edit);
+            const std::pair<QLineEdit*, QString> campos[] = {{geracao->dbeClassificacaoIni, "100"}, {geracao->dbeClassificacaoFim, "140"},
+                                                             {geracao->dbdtUF, "SP"}, {geracao->dbeAliquotaFCP, c.fcp},
+                                                             {geracao->dbeAliquotaICMS, c.icms}};
+            size_t before = 0;
+            for (size_t i = 0; i < std::size(campos); ++i) {
+                type(campos[i].first, campos[i].second);
+                if (campos[i].first == edit) before = dialogs.shown().size();
+                leaveTo(i + 1 < std::size(campos) ? campos[i + 1].first : geracao->dbeClassificacaoIni);
+                if (campos[i].first == edit) break;
+            }
+            settle();
+            onLeaving = newDialogs(before);
+            focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            kept = edit->text();
+            before = dialogs.shown().size();
+            click(geracao->B_Grava);
+            onSaving = newDialogs(before);
+            click(geracao->B_Sair);
+        }});
+        EXPECT_EQ(onLeaving, QStringList{c.message});
+        EXPECT_EQ(focus, c.edit);
+        EXPECT_EQ(kept, c.edit == QString("dbeAliquotaFCP") ? c.fcp : c.icms);
+        EXPECT_EQ(onSaving, QStringList{c.message});
+    }
+    EXPECT_EQ(fcpRows("SP"), "120:9:9");
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(GeracaoFCP, AnsweringNoWritesNothing)
 {
     gera({"100", "200", "SP", "2", ""}, ui::mrNo);

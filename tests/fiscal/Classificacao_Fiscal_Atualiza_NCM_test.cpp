@@ -8,6 +8,7 @@
 
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
+#include "forms/ListStatusLine.h"
 #include "host/U_Datamodule_Library.h"
 #include "search/C_PesquisaGlobal5.h"
 #include "ui/grid/TcxGridDBTableView.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProgressBar>
 
 #include <deque>
@@ -178,6 +180,40 @@ TEST_F(AtualizacaoNCM, WithoutAServiceAddressItWarnsAndListsWhatDiverges)
     EXPECT_EQ(dialogs.shown()[0].type, ui::mtWarning);
     EXPECT_EQ(errors, QStringList());
     EXPECT_TRUE(lista->findChildren<Tela*>().isEmpty());   // released on close
+}
+
+// Under each grid the number of its rows; typing on a grid goes to the first row whose ordered
+// column (the NCM, the code) begins with the text, whatever column the user stands on.
+TEST_F(AtualizacaoNCM, TheStatusLinesCountAndTypingFindsTheOrderedColumn)
+{
+    QString contagemDivergentes, contagemExpirados, ncmAchado, codigoAchado;
+    int setaDivergentes = -1, setaExpirados = -1;
+    const int intervalo = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(60000);   // however slow the machine, these keys follow quickly
+    naTela([&](Tela& tela) {
+        settle();
+        contagemDivergentes = tela.StatusLineDivergente->Contagem->text();
+        setaDivergentes = tela.grdNCMDivergente->SortColumn();
+        tela.grdNCMDivergente->setCurrentIndex(tela.grdNCMDivergente->model()->index(0, 0));
+        tela.grdNCMDivergente->setFocus();
+        QTest::keyClicks(tela.grdNCMDivergente, "0901");
+        ncmAchado = tela.Q_NCM_Divergente->FieldByName("NCM_FORMATADO").AsString();
+        expirados(tela);
+        contagemExpirados = tela.StatusLineExpirado->Contagem->text();
+        setaExpirados = tela.grdNCMExpirado->SortColumn();
+        tela.grdNCMExpirado->setCurrentIndex(tela.grdNCMExpirado->model()->index(0, 2));
+        tela.grdNCMExpirado->setFocus();
+        QTest::keyClicks(tela.grdNCMExpirado, "m4");
+        codigoAchado = tela.Q_NCM_Expirado->FieldByName("CODIGO").AsString();
+    });
+    QApplication::setKeyboardInputInterval(intervalo);
+    EXPECT_EQ(contagemDivergentes, "3 registros");
+    EXPECT_EQ(setaDivergentes, 3);
+    EXPECT_EQ(ncmAchado, "0901.11.00");
+    EXPECT_EQ(contagemExpirados, "3 registros");
+    EXPECT_EQ(setaExpirados, 0);
+    EXPECT_EQ(codigoAchado, "M4");
+    EXPECT_EQ(errors, QStringList());
 }
 
 // Including takes the proposed code after the highest one and stores the NCM formatted when the

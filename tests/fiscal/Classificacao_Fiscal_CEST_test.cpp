@@ -7,10 +7,12 @@
 
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/U_Classificacao_Fiscal_CEST.h"
+#include "forms/ListStatusLine.h"
 #include "host/U_Datamodule_Library.h"
 #include "search/C_PesquisaGlobal5.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
+#include <QLabel>
 #include <QProgressBar>
 
 namespace {
@@ -91,6 +93,19 @@ TEST_F(CorrecaoCEST, ListsTheDivergentClassificationsWithTheirSuggestions)
     EXPECT_TRUE(aplicar);
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_TRUE(lista->findChildren<TF_Classificacao_Fiscal_CEST*>().isEmpty());   // released on close
+}
+
+TEST_F(CorrecaoCEST, TheStatusLineCountsTheDivergentClassifications)
+{
+    QString contagem;
+    bool visivel = false;
+    naTela([&](TF_Classificacao_Fiscal_CEST& tela) {
+        settle();
+        visivel = tela.StatusLine->isVisible();
+        contagem = tela.StatusLine->Contagem->text();
+    });
+    EXPECT_TRUE(visivel);
+    EXPECT_EQ(contagem, "4 registros");
 }
 
 TEST_F(CorrecaoCEST, WithNothingDivergentTheScreenSaysSoAndCloses)

@@ -249,6 +249,8 @@ TEST_F(SincronizacaoNCM, AFailedFetchWarnsAndStoresNothing)
              .arg(servico.url())},
         {"an error with the service's own words", ServicoRoteirizado::Http(500, "Banco de dados fora do ar"), "Banco de dados fora do ar"},
         {"403 with a body", ServicoRoteirizado::Http(403, "Conta bloqueada"), "Conta bloqueada"},
+        // The error decides, not the words: this one must not be taken for a delivery.
+        {"an error whose body reads OK", ServicoRoteirizado::Http(500, "OK"), "OK"},
         {"an error without words", ServicoRoteirizado::Http(503, {}),
          QStringLiteral("O serviço fiscal em %1/datasnap/rest/TTavrinelFiscal/NCM/atualizados respondeu com o erro 503. Nada foi gravado.")
              .arg(servico.url())},

@@ -4,18 +4,25 @@
 // short values (codes, dates, rates) show whole. With ERP_SCREENSHOTS set to a folder, each window is
 // saved there as a picture in each language.
 #include "EditorFixture.h"
+#include "FerramentaFixture.h"
+
+#include "accounting/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
 #include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
 #include "fiscal/U_Classificacao_Fiscal_CEST.h"
 #include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 #include "host/U_Datamodule_Library.h"
+#include "host/U_Erro.h"
 #include "ui/controls/ElidedLabel.h"
+#include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLangDispatcher.h"
 
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStyleOptionFrame>
 
@@ -246,6 +253,68 @@ TEST_F(TamanhoDasJanelas, TheCestCorrectionKeepsItsSize)
         EXPECT_GT(tela.grdCEST->model()->rowCount(), 0);
         confere(&tela, QSize(900, 520), "divergentes");
         tela.hide();
+    }
+}
+
+// The NCM update lists codes to include and materials whose classification expired, all with long
+// descriptions. Showing it runs the synchronisation: with no service address it only warns.
+TEST_F(TamanhoDasJanelas, TheNcmUpdateKeepsItsSizeOnBothTabs)
+{
+    const QString longo = QString::fromUtf8(kNaturezaLonga).left(250);
+    exec(QStringLiteral("insert into kelba_fis.ncm_ws values ('22029900', '2202.99.00', '%1', '2022-04-01 00:00:00', null,"
+                        " '01', 1.65, 7.6, '2025-01-10 08:00:00')")
+             .arg(longo));
+    exec(QStringLiteral("insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm, fim_vigencia)"
+                        " values (904, '%1', 400, '2202.10.00', '2020-06-30 00:00:00')")
+             .arg(longo));
+    exec(QStringLiteral("insert into kelba_mat.material (codigo_material, nome, id_classificacao_fiscal) values ('M2', '%1', 904)").arg(longo.left(200)));
+    for (const auto& l : kIdiomas) {
+        idioma = QString::fromLatin1(l.nome);
+        module.siLangDispatcher_Main->SetActiveLanguage(l.numero);
+        show();
+        DataModule_Library = &module;
+        bool vista = false;
+        NaFerramenta<TF_Classificacao_Fiscal_Atualiza_NCM>(
+            *lista, *lista->btnNCM, [](TF_Classificacao_Fiscal_Atualiza_NCM& tela) { return tela.Q_NCM_Expirado->Active(); },
+            [&](TF_Classificacao_Fiscal_Atualiza_NCM& tela) {
+                vista = true;
+                EXPECT_GT(tela.grdNCMDivergente->model()->rowCount(), 0);
+                EXPECT_GT(tela.grdNCMExpirado->model()->rowCount(), 0);
+                confere(&tela, QSize(1000, 560), "ncm");
+            },
+            [&](TF_Classificacao_Fiscal_Atualiza_NCM&) { dialogs.Answer(ui::mrYes); });
+        DataModule_Library = nullptr;
+        EXPECT_TRUE(vista);
+    }
+}
+
+// The accounting inconsistencies with an error text far longer than its column, and the error
+// window with a database message of many lines.
+TEST_F(TamanhoDasJanelas, TheAccountingAndErrorWindowsKeepTheirSize)
+{
+    const QString longo = QString::fromUtf8(kNaturezaLonga);
+    exec("insert into kelba_fis.empresa (codigo_empresa, razao_social) values (1, 'Haras Boa Vista')");
+    exec("BEGIN kelba.pkg_kelba.set_empresa(1); END;");
+    exec(QStringLiteral("insert into kelba_fis.inconsistencia_contabilizacao values (1, '2025-01-10 08:00:00', 123456789, 'NF-e', '000123456/001', '%1')")
+             .arg(longo + longo));
+    for (const auto& l : kIdiomas) {
+        idioma = QString::fromLatin1(l.nome);
+        module.siLangDispatcher_Main->SetActiveLanguage(l.numero);
+        DataModule_Library = &module;
+        TF_ProcessarContabilizacaoInconsistencia inconsistencias(nullptr);
+        TF_Erro erro(nullptr);
+        DataModule_Library = nullptr;
+        inconsistencias.Show();
+        settle();
+        EXPECT_EQ(inconsistencias.cxGrid1DBTableView1->model()->rowCount(), 1);
+        confere(&inconsistencias, QSize(760, 420), "inconsistencias");
+        inconsistencias.hide();
+
+        inModal(&erro, [&] { erro.Translate(nullptr, std::runtime_error((longo + QStringLiteral("\n")).repeated(6).toStdString())); },
+                {[&] {
+                    EXPECT_FALSE(erro.Memo1->toPlainText().isEmpty());
+                    confere(&erro, QSize(479, 208), "erro");
+                }});
     }
 }
 

@@ -41,8 +41,11 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name) : QTableView(parent), mod
     SetTitles(horizontalHeader());
     horizontalHeader()->setFixedHeight(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsMovable(true);
+    // Only a title the user can drag has a width of his: stretched or fixed titles follow the grid.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (!applying_ && column < int(Columns().size())) userWidths_[Columns()[size_t(column)].FieldName.toUpper()] = width;
+        if (applying_ || column >= int(Columns().size()) || Columns()[size_t(column)].FieldName.isEmpty()) return;
+        if (horizontalHeader()->sectionResizeMode(column) != QHeaderView::Interactive) return;
+        userWidths_[Columns()[size_t(column)].FieldName.toUpper()] = width;
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
         if (!applying_) order_ = ColumnOrder();
@@ -169,6 +172,13 @@ QMap<QString, int> TDBGrid::ColumnWidths() const
     return widths;
 }
 
+void TDBGrid::FitColumnToContents(int column)
+{
+    applying_ = true;
+    resizeColumnToContents(column);
+    applying_ = false;
+}
+
 void TDBGrid::SetColumnWidths(const QMap<QString, int>& widths)
 {
     userWidths_.clear();
@@ -192,6 +202,11 @@ QStringList TDBGrid::ColumnOrder() const
 void TDBGrid::SetColumnOrder(const QStringList& fields)
 {
     order_ = fields;
+    // From the columns' own order: what the titles showed before (another list's order) goes.
+    QHeaderView* titles = horizontalHeader();
+    applying_ = true;
+    for (int column = 0; column < titles->count(); ++column) titles->moveSection(titles->visualIndex(column), column);
+    applying_ = false;
     applyColumns();
 }
 
@@ -230,6 +245,8 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     }
     const QString text = event->text();
     if (OnIncrementalSearch && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // A cell that takes typing itself (a column edited in place) gets the keys before the search.
+        if (currentIndex().isValid() && edit(currentIndex(), AnyKeyPressed, event)) return;
         if (event->key() == Qt::Key_Backspace && !typed_.isEmpty()) {
             typed_.chop(1);
             lastTyped_.start();

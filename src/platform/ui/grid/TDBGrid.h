@@ -50,8 +50,14 @@ public:
     // The columns' widths and their order (the user drags titles to move them), by field name. What
     // the user set outlasts reopenings of the dataset; a list keeps it per user between sessions.
     QMap<QString, int> ColumnWidths() const;
+    // Only the widths the user gave (by dragging, or put back by SetColumnWidths), by field name.
+    QMap<QString, int> UserColumnWidths() const { return userWidths_; }
+    // Replaces every width the user gave: a column missing from `widths` goes back to its own.
     void SetColumnWidths(const QMap<QString, int>& widths);
+    // Sizes the column to what it shows: the grid's choice, which a later reopening does not keep.
+    void FitColumnToContents(int column);
     QStringList ColumnOrder() const;
+    // The fields named come first, in that order; the others follow in their own order.
     void SetColumnOrder(const QStringList& fields);
 
     // The arrow on the title of the column the rows are ordered by; a field no column shows, or an
@@ -64,7 +70,8 @@ public:
     TNotifyEvent OnDblClick;
     // Text typed on the grid, gathered while the keys follow each other quickly (Backspace takes
     // the last letter back): the handler moves the list to the first record that begins with it.
-    // Without a handler typing only searches the rows already read.
+    // Without a handler typing only searches the rows already read. A cell edited in place takes
+    // the keys first.
     std::function<void(const QString& Typed)> OnIncrementalSearch;
 
 protected:
