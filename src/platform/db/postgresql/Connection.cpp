@@ -428,10 +428,27 @@ const BoundValues& Connection::sessionValues()
 
 std::unique_ptr<Connection> Connection::takeReader()
 {
-    if (readers_->empty()) return open(QString::fromUtf8(address_));
-    std::unique_ptr<Connection> reader = std::move(readers_->back());
-    readers_->pop_back();
+    std::unique_ptr<Connection> reader;
+    if (readers_->empty()) {
+        reader = open(QString::fromUtf8(address_));
+    } else {
+        reader = std::move(readers_->back());
+        readers_->pop_back();
+    }
+    if (reader->trace_ != trace_) reader->traceProtocol(trace_);
     return reader;
+}
+
+void Connection::traceProtocol(FILE* file)
+{
+    if (trace_) PQuntrace(conn_);
+    trace_ = file;
+    if (file) {
+        PQtrace(conn_, file);
+        PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    // The idle readers too: none may write to a file after its owner stopped tracing to it.
+    for (const std::unique_ptr<Connection>& reader : *readers_) reader->traceProtocol(file);
 }
 
 OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& values, int rows)

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,11 @@ public:
     bool reusable() const;
     int lockTimeoutMs() const { return lockTimeoutMs_; }
 
+    // libpq's record of every message this connection and its readers exchange with the server,
+    // written to `file` (null stops it, also for the idle readers; a list still open keeps its reader's
+    // trace until it closes): what a round trip costs is seen there.
+    void traceProtocol(FILE* file);
+
     size_t translationsCached() const { return translations_.size(); }
     size_t statementsPrepared() const { return prepared_.size(); }
 
@@ -153,6 +159,7 @@ private:
     bool sessionCurrent_ = false;   // sessionValues_ is what the server holds
     int lockTimeoutMs_ = 5000;
     int preparedCount_ = 0;
+    FILE* trace_ = nullptr;
     dialect::TranslationCache translations_;
     struct Prepared {
         QByteArray name;
