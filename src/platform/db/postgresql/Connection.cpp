@@ -217,6 +217,9 @@ std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
     std::vector<Result> results(commands.size());
     // A reader's last snapshot may still be ending in the pipeline: its answer comes first.
     const bool ending = std::exchange(ending_, false);
+    // Its answer is most likely here by now: taken in without waiting on the socket first, so that
+    // the trip waits once, for its own answer.
+    if (ending) PQconsumeInput(conn_);
     bool sent = ending || PQenterPipelineMode(conn_) == 1;
     for (const Command& c : commands) {
         static const BoundValues none;
