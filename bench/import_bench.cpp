@@ -120,8 +120,14 @@ void ImportThroughTheSqliteShell(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(ImportThroughTheSqliteShell)->Apply([](auto* b) { Measured(b)->UseManualTime()->Iterations(3); });
-BENCHMARK(ImportThroughErpDb)->Apply([](auto* b) { Measured(b)->UseManualTime()->Iterations(3); });
+// The usual settings, but timed by hand: with the children's CPU time.
+auto* ChildCpu(benchmark::internal::Benchmark* b)
+{
+    return b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseManualTime()->Iterations(3);
+}
+
+BENCHMARK(ImportThroughTheSqliteShell)->Apply([](auto* b) { ChildCpu(b); });
+BENCHMARK(ImportThroughErpDb)->Apply([](auto* b) { ChildCpu(b); });
 
 int main(int argc, char** argv)
 {

@@ -265,15 +265,28 @@ std::vector<NcmEntry> readNcmTable(const QString& path, LoadReport& report, QDat
     const std::vector<NcmLine> lines = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
         ? csvNcmLines(path, validFrom, report) : jsonNcmLines(path, validFrom);
 
-    static const QRegularExpression item(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"));
-    static const QRegularExpression heading(QStringLiteral("^\\d{2}\\.\\d{2}$"));
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     static const QRegularExpression dashes(QStringLiteral("^[-\\s]+"));
     auto clean = [&](QString text) {
-        text.remove(tags);
+        // The expressions only where they can match: most texts have neither tags nor leading dashes.
+        if (text.contains(QLatin1Char('<')))
+            text.remove(tags);
         text = cleanText(text);
-        text.remove(dashes);
+        if (text.startsWith(QLatin1Char('-')))
+            text.remove(dashes);
         return text;
+    };
+    // "dddd.dd.dd" (an item) or "dd.dd" (a heading), checked character by character.
+    auto shaped = [](const QString& code, const char* shape) {
+        const qsizetype length = qsizetype(qstrlen(shape));
+        if (code.size() != length)
+            return false;
+        for (qsizetype i = 0; i < length; ++i) {
+            const QChar c = code[i];
+            if (shape[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(shape[i]))
+                return false;
+        }
+        return true;
     };
 
     std::vector<NcmEntry> out;
@@ -281,11 +294,11 @@ std::vector<NcmEntry> readNcmTable(const QString& path, LoadReport& report, QDat
     QSet<QString> seen;
     for (const NcmLine& line : lines) {
         const QString code = line.code.trimmed();
-        if (heading.match(code).hasMatch()) {
+        if (shaped(code, "dd.dd")) {
             headings.insert(digitsOf(code), clean(line.description));
             continue;
         }
-        if (!item.match(code).hasMatch())
+        if (!shaped(code, "dddd.dd.dd"))
             continue;   // chapters and subheadings are levels of the tree, not goods codes
         NcmEntry e;
         e.formatted = code;
