@@ -74,15 +74,16 @@ protected:
         return trips;
     }
 
-    // Readers still inside a snapshot, once the server has read what was sent to them.
-    int readersInASnapshot(db::Connection& admin) const
+    // Readers inside a snapshot, once the server has read what was sent to them: as many as
+    // `expected`, or how many there still are after 5 s.
+    int readersInASnapshot(db::Connection& admin, int expected = 0) const
     {
         const char* sql = "select count(*) from pg_stat_activity where datname = current_database()"
                           " and state like 'idle in transaction%'";
         int readers = 0;
         for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5); std::chrono::steady_clock::now() < deadline;) {
             readers = admin.prepare(sql).query().at(0, 0).toInt();
-            if (readers == 0) break;
+            if (readers == expected) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return readers;
@@ -415,8 +416,39 @@ TEST_F(PostgresqlEngine, ASmallListReadOnDemandCostsOneRoundTripAndEndsItsSnapsh
     const QStringList trips = roundTrips([&] { rows = list(2); });
     EXPECT_EQ(rows, 1);
     ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
-    EXPECT_TRUE(trips[0].contains(QLatin1String("DECLARE erp_rows"))) << trips[0].toStdString();
-    // Its snapshot's end went out without waiting for it: the server lets go of the table.
+    // The statement came whole in its first rows last time: its snapshot's end goes with them.
+    EXPECT_TRUE(trips[0].contains(QLatin1String("DECLARE erp_rows")) && trips[0].contains(QLatin1String("\"ROLLBACK\"")))
+        << trips[0].toStdString();
+    EXPECT_EQ(readersInASnapshot(*admin), 0);
+}
+
+TEST_F(PostgresqlEngine, AListThatOutgrowsItsFirstRowsIsReadWholeFromOneSnapshot)
+{
+    t->seed("CREATE TABLE kelba_fis.itens AS SELECT g AS id FROM generate_series(1, 10) g");
+    auto admin = t->open();
+    auto open = [](db::TQuery& q) {
+        q.SQL().Add("select id from kelba_fis.itens order by id");
+        q.Open();
+    };
+    {
+        db::TQuery q;
+        open(q);
+        EXPECT_EQ(q.RecordCount(), 10);
+    }
+    admin->execNative("INSERT INTO kelba_fis.itens SELECT g FROM generate_series(11, 600) g");
+    db::TQuery q;
+    // Sent with its snapshot's end, as last time, the list now fills its first rows: it is opened
+    // again in a snapshot of its own, which stays for the rows after them.
+    const QStringList trips = roundTrips([&] { open(q); });
+    EXPECT_EQ(trips.size(), 2) << trips.join(QLatin1String("----\n")).toStdString();
+    EXPECT_FALSE(q.AllFetched());
+    EXPECT_EQ(readersInASnapshot(*admin, 1), 1);
+    admin->execNative("DELETE FROM kelba_fis.itens WHERE id > 300");   // not seen by the list being read
+    q.Last();
+    EXPECT_EQ(q.RecordCount(), 600);
+    EXPECT_EQ(q.Fields(0).AsInteger(), 600);
+    q.First();
+    for (int id = 1; !q.Eof(); ++id, q.Next()) ASSERT_EQ(q.Fields(0).AsInteger(), id);
     EXPECT_EQ(readersInASnapshot(*admin), 0);
 }
 

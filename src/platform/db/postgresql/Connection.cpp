@@ -454,10 +454,12 @@ void Connection::traceProtocol(FILE* file)
     for (const std::unique_ptr<Connection>& reader : *readers_) reader->traceProtocol(file);
 }
 
-OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& values, int rows)
+OpenedCursor Connection::openCursor(const QString& sql, const BoundValues& values, int rows)
 {
     checkAlive();
     const BoundValues& session = sessionValues();
+    bool* whole = firstRowsWhole_.find(sql);
+    const bool endsWithFirstRows = whole && *whole;
     ReaderLease reader(takeReader().release(), ReaderReturn{readers_});
     std::vector<Command> commands{{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"}};
     if (!session.texts.empty()) {
@@ -468,8 +470,9 @@ OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& va
                     QByteArray::number(i + 1) + ", true)";
         commands.push_back({copy, &session});
     }
-    commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql, &values});
+    commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), &values});
     commands.push_back({"FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows"});
+    if (endsWithFirstRows) commands.push_back({"ROLLBACK"});
     std::vector<Result> results = reader->inOneTrip(commands);
     for (const Result& r : results) {
         if (r && succeeded(r.get())) continue;
@@ -477,7 +480,15 @@ OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& va
         if (PQtransactionStatus(reader->conn_) == PQTRANS_INERROR) reader->endRead();   // the reader serves on
         throw error;
     }
-    return {std::move(reader), std::move(results.back())};
+    Result firstRows = std::move(results[endsWithFirstRows ? results.size() - 2 : results.size() - 1]);
+    const bool cameWhole = PQntuples(firstRows.get()) < rows;
+    if (whole) *whole = cameWhole;
+    else firstRowsWhole_.insert(sql, cameWhole, [](bool&) { return true; });
+    if (!endsWithFirstRows) return {std::move(reader), std::move(firstRows)};
+    if (cameWhole) return {nullptr, std::move(firstRows)};   // the reader is back in its pool, its snapshot over
+    // There is more than its first rows this time: the snapshot they came from has ended.
+    reader.reset();
+    return openCursor(sql, values, rows);
 }
 
 void Connection::endRead()
