@@ -48,19 +48,18 @@ protected:
     // The round trips `work` costs over the session and its readers, from libpq's record of the
     // messages: each trip is what was sent before waiting for the server's answer (what was sent
     // last without waiting is no trip: it goes with the next one).
-    QStringList roundTrips(const std::function<void()>& work) const
+    QStringList roundTrips(const std::function<void()>& work)
     {
         auto& server = dynamic_cast<db::postgresql::Connection&>(*t->connection);
-        char* buffer = nullptr;
-        size_t size = 0;
-        FILE* file = open_memstream(&buffer, &size);
-        server.traceProtocol(file);
+        std::fflush(trace.file);
+        const size_t from = trace.size;
+        server.traceProtocol(trace.file);
         work();
         server.traceProtocol(nullptr);
-        std::fclose(file);
+        std::fflush(trace.file);
         QStringList trips;
         bool answered = true;
-        for (const QString& line : QString::fromUtf8(buffer, qsizetype(size)).split(QLatin1Char('\n'))) {
+        for (const QString& line : QString::fromUtf8(trace.buffer + from, qsizetype(trace.size - from)).split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1String("F\t"))) {
                 if (answered) trips.append(QString());
                 trips.last() += line + QLatin1Char('\n');
@@ -69,7 +68,6 @@ protected:
                 answered = true;
             }
         }
-        std::free(buffer);
         if (!answered) trips.removeLast();
         return trips;
     }
@@ -89,6 +87,18 @@ protected:
         return readers;
     }
 
+    // The protocol's record, kept until the test's lists and connections have gone (declared first,
+    // it goes last): a list still open writes its reads there.
+    struct Trace {
+        char* buffer = nullptr;
+        size_t size = 0;
+        FILE* file = open_memstream(&buffer, &size);
+        ~Trace()
+        {
+            std::fclose(file);
+            std::free(buffer);
+        }
+    } trace;
     std::optional<TestDatabase> t;
 };
 

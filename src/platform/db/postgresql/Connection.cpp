@@ -438,7 +438,7 @@ std::unique_ptr<Connection> Connection::takeReader()
         reader = std::move(readers_->back());
         readers_->pop_back();
     }
-    if (reader->trace_ != trace_) reader->traceProtocol(trace_);
+    if (trace_) reader->traceProtocol(trace_);
     return reader;
 }
 
@@ -446,12 +446,9 @@ void Connection::traceProtocol(FILE* file)
 {
     if (trace_) PQuntrace(conn_);
     trace_ = file;
-    if (file) {
-        PQtrace(conn_, file);
-        PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
-    }
-    // The idle readers too: none may write to a file after its owner stopped tracing to it.
-    for (const std::unique_ptr<Connection>& reader : *readers_) reader->traceProtocol(file);
+    if (!file) return;
+    PQtrace(conn_, file);
+    PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
 }
 
 OpenedCursor Connection::openCursor(const QString& sql, const BoundValues& values, int rows)
@@ -509,6 +506,8 @@ bool Connection::reusable() const
 void ReaderReturn::operator()(Connection* reader) const
 {
     // A couple of idle readers are kept: opening one costs more than the read it serves.
+    // Traced only while lent out: an idle or closed reader writes nothing to its owner's trace.
+    reader->traceProtocol(nullptr);
     auto idle = pool.lock();
     if (idle && idle->size() < 2 && reader->reusable())
         idle->emplace_back(reader);

@@ -111,9 +111,9 @@ public:
     bool reusable() const;
     int lockTimeoutMs() const { return lockTimeoutMs_; }
 
-    // libpq's record of every message this connection and its readers exchange with the server,
-    // written to `file` (null stops it, also for the idle readers; a list still open keeps its reader's
-    // trace until it closes): what a round trip costs is seen there.
+    // libpq's record of every message this connection and the readers it lends exchange with the
+    // server, written to `file` (null stops it; a list still open writes there until it closes, so
+    // the file must outlive it): what a round trip costs is seen there.
     void traceProtocol(FILE* file);
 
     size_t translationsCached() const { return translations_.size(); }
