@@ -186,8 +186,8 @@ int main(int argc, char** argv)
 {
     InitializeInterleaved(&argc, argv);
     RatioReporter reporter({{"FirstPageThroughTQuery", "FirstPageThroughLibpq", 2.0},
-                            {"FullReadThroughTQuery", "FullReadThroughLibpq", 2.0},
-                            {"OneRowThroughTQuery", "OneRowThroughLibpq", 3.0}});
+                            {"FullReadThroughTQuery", "FullReadThroughLibpq", 1.3},
+                            {"OneRowThroughTQuery", "OneRowThroughLibpq", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return reporter.PrintRatios() ? 0 : 1;
 }

@@ -77,9 +77,25 @@ private:
     std::vector<QStringList> rows_;
 };
 
+// "dd/mm/yyyy". The tables hold tens of thousands of them: that exact shape is read digit by digit,
+// anything else by Qt's format reader, which takes what it takes.
 QDate brazilianDate(const QString& text)
 {
-    return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QStringView t = QStringView(text).trimmed();
+    if (t.size() == 10 && t[2] == QLatin1Char('/') && t[5] == QLatin1Char('/')) {
+        int digits[8];
+        int n = 0;
+        for (qsizetype at : {0, 1, 3, 4, 6, 7, 8, 9}) {
+            const char16_t c = t[at].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            digits[n++] = c - u'0';
+        }
+        if (n == 8)
+            return QDate(digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7], digits[2] * 10 + digits[3],
+                         digits[0] * 10 + digits[1]);
+    }
+    return QDate::fromString(t.toString(), QStringLiteral("dd/MM/yyyy"));
 }
 
 }  // namespace
@@ -104,29 +120,48 @@ QStringList LoadReport::summary() const
 
 std::vector<QStringList> parseCsv(const QString& input, QChar separator)
 {
+    // Fields are cut from the text in runs between the characters that matter (separator, quote,
+    // line break), not built character by character: a table of ten thousand lines is read at once.
     std::vector<QStringList> rows;
-    QString text = input;
+    QStringView text(input);
     if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+        text = text.sliced(1);
+    const QChar* const data = text.data();
+    const qsizetype size = text.size();
     QStringList row;
     QString field;
     bool quoted = false;
     bool any = false;   // the current row has content (so a final line without newline counts)
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+    qsizetype i = 0;
+    while (i < size) {
         if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
+            // Up to the next quote: a doubled one is a quote of the field, a single one ends the quoting.
+            const qsizetype quote = text.indexOf(QLatin1Char('"'), i);
+            const qsizetype runEnd = quote < 0 ? size : quote;
+            field += text.sliced(i, runEnd - i);
+            if (quote < 0)
+                break;
+            if (quote + 1 < size && data[quote + 1] == QLatin1Char('"')) {
+                field += QLatin1Char('"');
+                i = quote + 2;
             } else {
-                field += c;
+                quoted = false;
+                i = quote + 1;
             }
             continue;
         }
+        qsizetype j = i;
+        while (j < size && data[j] != separator && data[j] != QLatin1Char('"') && data[j] != QLatin1Char('\n')
+               && data[j] != QLatin1Char('\r'))
+            ++j;
+        if (j > i) {
+            field += text.sliced(i, j - i);
+            any = true;
+        }
+        if (j == size)
+            break;
+        const QChar c = data[j];
+        i = j + 1;
         if (c == QLatin1Char('"')) {
             quoted = true;
             any = true;
@@ -134,17 +169,14 @@ std::vector<QStringList> parseCsv(const QString& input, QChar separator)
             row << field;
             field.clear();
             any = true;
-        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+        } else {
+            if (c == QLatin1Char('\r') && i < size && data[i] == QLatin1Char('\n'))
                 ++i;
             row << field;
             rows.push_back(row);
             row.clear();
             field.clear();
             any = false;
-        } else {
-            field += c;
-            any = true;
         }
     }
     if (any) {
@@ -233,15 +265,28 @@ std::vector<NcmEntry> readNcmTable(const QString& path, LoadReport& report, QDat
     const std::vector<NcmLine> lines = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
         ? csvNcmLines(path, validFrom, report) : jsonNcmLines(path, validFrom);
 
-    static const QRegularExpression item(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"));
-    static const QRegularExpression heading(QStringLiteral("^\\d{2}\\.\\d{2}$"));
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     static const QRegularExpression dashes(QStringLiteral("^[-\\s]+"));
     auto clean = [&](QString text) {
-        text.remove(tags);
+        // The expressions only where they can match: most texts have neither tags nor leading dashes.
+        if (text.contains(QLatin1Char('<')))
+            text.remove(tags);
         text = cleanText(text);
-        text.remove(dashes);
+        if (text.startsWith(QLatin1Char('-')))
+            text.remove(dashes);
         return text;
+    };
+    // "dddd.dd.dd" (an item) or "dd.dd" (a heading), checked character by character.
+    auto shaped = [](const QString& code, const char* shape) {
+        const qsizetype length = qsizetype(qstrlen(shape));
+        if (code.size() != length)
+            return false;
+        for (qsizetype i = 0; i < length; ++i) {
+            const QChar c = code[i];
+            if (shape[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(shape[i]))
+                return false;
+        }
+        return true;
     };
 
     std::vector<NcmEntry> out;
@@ -249,11 +294,11 @@ std::vector<NcmEntry> readNcmTable(const QString& path, LoadReport& report, QDat
     QSet<QString> seen;
     for (const NcmLine& line : lines) {
         const QString code = line.code.trimmed();
-        if (heading.match(code).hasMatch()) {
+        if (shaped(code, "dd.dd")) {
             headings.insert(digitsOf(code), clean(line.description));
             continue;
         }
-        if (!item.match(code).hasMatch())
+        if (!shaped(code, "dddd.dd.dd"))
             continue;   // chapters and subheadings are levels of the tree, not goods codes
         NcmEntry e;
         e.formatted = code;

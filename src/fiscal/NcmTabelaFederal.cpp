@@ -1,5 +1,7 @@
 #include "NcmTabelaFederal.h"
 
+#include <QHash>
+
 #include <stdexcept>
 
 namespace {
@@ -21,13 +23,22 @@ NcmTabelaFederal LeTabelaFederal(const QString& arquivo, const QDateTime& moment
     if (!tabela.momento.isValid())
         throw std::runtime_error(arquivo.toStdString() + ": the table does not say when it is in force; give the moment of the delivery");
     tabela.objetos.reserve(entradas.size());
+    // The start of a day in local time asks the system's time zone each time; the table has few
+    // distinct dates for its thousands of codes.
+    QHash<QDate, QDateTime> inicioDoDia;
+    auto meiaNoite = [&](QDate dia) {
+        auto it = inicioDoDia.constFind(dia);
+        if (it == inicioDoDia.cend())
+            it = inicioDoDia.insert(dia, dia.startOfDay());
+        return *it;
+    };
     for (const hostdb::NcmEntry& e : entradas) {
         NcmObjeto o;
         o.ncm = e.code;
         o.ncmFormatado = e.formatted;
         o.descricao = e.description;
-        o.inicioVigencia = e.start.startOfDay();
-        o.fimVigencia = e.end.isValid() ? e.end.startOfDay() : QDateTime();   // open-ended: no end
+        o.inicioVigencia = meiaNoite(e.start);
+        o.fimVigencia = e.end.isValid() ? meiaNoite(e.end) : QDateTime();   // open-ended: no end
         o.codigoSituacaoPcFisica = kSituacaoPcFisica;
         o.aliquotaPisFisica = kAliquotaPisFisica;
         o.aliquotaCofinsFisica = kAliquotaCofinsFisica;

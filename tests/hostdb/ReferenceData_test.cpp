@@ -30,6 +30,24 @@ TEST(Csv, QuotedFieldsMayHoldCommasQuotesAndLineBreaks)
     EXPECT_EQ(rows[2], (QStringList{"1", "", "3"}));
 }
 
+TEST(Csv, EveryShapeOfLineAndQuoteReadsAsBefore)
+{
+    const struct {
+        const char* text;
+        std::vector<QStringList> rows;
+    } cases[] = {
+        {"a;b\rc;d\r\n\r\ne", {{"a", "b"}, {"c", "d"}, {""}, {"e"}}},        // CR, CR LF, a blank line, no final break
+        {"a;b\n", {{"a", "b"}}},                                                 // a final break adds no row
+        {"x\"y;z\"w;v", {{"xy;zw", "v"}}},                                       // quotes inside a field quote a part of it
+        {"\"\";\"\"\"\";\"a\"\"", {{"", "\"", "a\""}}},                 // empty and doubled quotes
+        {"\"open;to the end\nstill", {{"open;to the end\nstill"}}},             // a quote never closed runs to the end
+        {";", {{"", ""}}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hostdb::parseCsv(QString::fromUtf8(c.text), QLatin1Char(';')), c.rows) << c.text;
+}
+
 TEST(ReferenceReaders, CestSkipsMalformedRowsAndRepairsKnownDefects)
 {
     QTemporaryDir dir;

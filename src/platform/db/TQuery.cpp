@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -263,6 +264,7 @@ void TQuery::Close()
     rows_.clear();
     deleted_.clear();
     pending_ = 0;
+    for (auto& applied : applied_) applied.reset();   // they point at the fields going now
     fields_.clear();
     result_.reset();
     editBuffer_ = Row{};
@@ -664,39 +666,78 @@ void TQuery::Delete()
 
 // --- cached updates -------------------------------------------------------------------------------------
 
-void TQuery::applyRow(Row& row, TUpdateKind kind)
+// Rows written one after another (an import, a tool's apply loop) reuse their statement: it is made
+// again only when the update object's text, the connection or the parameters that hold numbers
+// change, so that a row costs its binds and its run, not building, tokenizing and looking up its text.
+struct TQuery::AppliedStatement {
+    QStringList lines;               // the update object's text it was made from
+    const Connection* connection = nullptr;
+    std::vector<bool> numeric;       // which parameters held numbers
+    QStringList names;               // the parameters, as written
+    std::vector<int> fields;         // the field each one takes its value from
+    std::vector<bool> old;           // ... its value as read (:OLD_X)
+    std::optional<Statement> statement;
+};
+
+TQuery::AppliedStatement& TQuery::appliedStatement(TUpdateKind kind, const Row& row)
 {
-    if (!UpdateObject) throw EDatabaseError(QStringLiteral("%1: no update object to apply the changes").arg(objectName()));
     const TStrings& text = kind == TUpdateKind::Modify   ? UpdateObject->ModifySQL
                            : kind == TUpdateKind::Insert ? UpdateObject->InsertSQL
                                                          : UpdateObject->DeleteSQL;
-    if (text.Count() == 0) return;   // nothing to write for this kind of change
-    const QString sql = kind == TUpdateKind::Modify ? guardedModify(text.Text()) : text.Text();
-    // Parameter names and their values as this row gives them. The names come from the statement's
-    // translation, kept per text, rather than from tokenizing the text again for every row written.
-    std::vector<std::pair<QString, QVariant>> values;
-    const QStringList names = connection().prepare(sql).paramNames();
-    QSet<QString> numeric;
-    auto fieldIndex = [this](const QString& name) {
-        // Names of another length never match: most fields are passed over without comparing.
-        for (size_t i = 0; i < fields_.size(); ++i)
-            if (fields_[i]->FieldName().size() == name.size() && fields_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
-    };
-    for (const QString& name : names) {
-        QVariant value;
-        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-            const int i = fieldIndex(name.mid(4));
-            value = row.old.empty() ? row.values[size_t(i)] : row.old[size_t(i)];
-        } else {
-            value = row.values[size_t(fieldIndex(name))];
+    std::unique_ptr<AppliedStatement>& applied = applied_[int(kind)];
+    Connection& conn = connection();
+    const bool sameText = applied && applied->connection == &conn && applied->lines == text.Lines();
+    if (!sameText) {
+        auto made = std::make_unique<AppliedStatement>();
+        made->lines = text.Lines();
+        made->connection = &conn;
+        if (text.Count() > 0) {
+            const QString sql = kind == TUpdateKind::Modify ? guardedModify(text.Text()) : text.Text();
+            // The names come from the statement's translation, kept per text.
+            made->names = conn.prepare(sql).paramNames();
+            auto fieldIndex = [this](const QString& name) {
+                // Names of another length never match: most fields are passed over without comparing.
+                for (size_t i = 0; i < fields_.size(); ++i)
+                    if (fields_[i]->FieldName().size() == name.size() && fields_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                        return int(i);
+                throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+            };
+            for (const QString& name : made->names) {
+                const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+                made->fields.push_back(fieldIndex(old ? name.mid(4) : name));
+                made->old.push_back(old);
+            }
         }
-        if (isNumber(value)) numeric.insert(name.toLower());
-        values.emplace_back(name, value);
+        applied = std::move(made);
     }
-    Statement st = connection().prepare(sql, numeric);
-    for (const auto& [name, value] : values) st.bind(name, value);
+    if (applied->lines.isEmpty()) return *applied;   // nothing to write for this kind of change
+    std::vector<bool> numeric(size_t(applied->names.size()));
+    for (size_t i = 0; i < numeric.size(); ++i) {
+        const size_t field = size_t(applied->fields[i]);
+        numeric[i] = isNumber(applied->old[i] && !row.old.empty() ? row.old[field] : row.values[field]);
+    }
+    if (!applied->statement || numeric != applied->numeric) {
+        QSet<QString> names;
+        for (size_t i = 0; i < numeric.size(); ++i)
+            if (numeric[i]) names.insert(applied->names[qsizetype(i)].toLower());
+        const QString sql = kind == TUpdateKind::Modify ? guardedModify(text.Text()) : text.Text();
+        applied->statement.reset();
+        applied->statement.emplace(conn.prepare(sql, names));
+        applied->numeric = std::move(numeric);
+    }
+    return *applied;
+}
+
+void TQuery::applyRow(Row& row, TUpdateKind kind)
+{
+    if (!UpdateObject) throw EDatabaseError(QStringLiteral("%1: no update object to apply the changes").arg(objectName()));
+    AppliedStatement& applied = appliedStatement(kind, row);
+    if (!applied.statement) return;   // nothing to write for this kind of change
+    Statement& st = *applied.statement;
+    for (qsizetype i = 0; i < applied.names.size(); ++i) {
+        const size_t field = size_t(applied.fields[size_t(i)]);
+        st.bind(applied.names[i], applied.old[size_t(i)] && !row.old.empty() ? row.old[field] : row.values[field]);
+    }
     rowsAffected_ = st.exec();
     if (rowsAffected_ == 0 && kind == TUpdateKind::Modify) throw EDatabaseError(kChangedByAnotherUser);
     if (rowsAffected_ != 1) throw EDatabaseError(QStringLiteral("Update failed"));

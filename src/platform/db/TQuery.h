@@ -203,6 +203,9 @@ private:
     bool currentPending() const;
     void scrolled();
     void applyRow(Row& row, TUpdateKind kind);
+    // The statement a kind of change was last written with (see applyRow).
+    struct AppliedStatement;
+    AppliedStatement& appliedStatement(TUpdateKind kind, const Row& row);
     int fetch(int rows);
     bool fetchUpTo(int rowCount);   // true when that many rows are there
     // Read forward only: reads the next page and forgets the records before it; false at the end.
@@ -222,6 +225,7 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     int rowsAffected_ = 0;
+    std::unique_ptr<AppliedStatement> applied_[3];   // by TUpdateKind
     bool appending_ = false;
     int controlsDisabled_ = 0;
     TDataSetState state_ = TDataSetState::Inactive;

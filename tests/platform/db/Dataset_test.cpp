@@ -214,6 +214,33 @@ TEST_F(Dataset, EveryPendingChangeIsWrittenWhicheverRecordIsCurrent)
     EXPECT_EQ(t.scalar("select count(*) from kelba_fis.item"), "5");
 }
 
+TEST_F(Dataset, RowsWrittenOneAfterAnotherFollowTheUpdateObjectsTextTheirValuesAndTheFields)
+{
+    // Each row saved on its own, as an import writes them: what the statement is made of may change
+    // between two rows.
+    auto append = [&](int id, const QVariant& aliquota) {
+        q.Append();
+        q.FieldByName("id").SetAsFloat(id);
+        q.FieldByName("nome").SetAsString(QStringLiteral("n%1").arg(id));
+        q.FieldByName("aliquota").SetAsVariant(aliquota);
+        q.Post();
+        save();
+    };
+    append(3, QVariant());   // no number where the next row has one
+    append(4, 2.5);
+    upd.InsertSQL.SetText("insert into kelba_fis.item (id, nome, aliquota) values (:id, upper(:nome), :aliquota * 2)");
+    append(5, 1);
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add("select aliquota, inicio, nome, id from kelba_fis.item order by id");   // the fields in another order
+    q.Open();
+    append(6, 4);
+    EXPECT_EQ(t.scalar("select count(*) from kelba_fis.item where aliquota is null and id = 3"), "1");
+    EXPECT_EQ(t.scalar("select nome || ':' || aliquota from kelba_fis.item where id = 4"), "n4:2.5");
+    EXPECT_EQ(t.scalar("select nome || ':' || aliquota from kelba_fis.item where id = 5"), "N5:2");
+    EXPECT_EQ(t.scalar("select nome || ':' || aliquota from kelba_fis.item where id = 6"), "N6:8");
+}
+
 TEST_F(Dataset, RollbackLeavesTheCacheIntactAndTheRowEditable)
 {
     q.Edit();

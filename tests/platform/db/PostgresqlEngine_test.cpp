@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -42,6 +45,60 @@ protected:
 
     QString address(const char* query = "") const { return t->path + QString::fromUtf8(query); }
 
+    // The round trips `work` costs over the session and its readers, from libpq's record of the
+    // messages: each trip is what was sent before waiting for the server's answer (what was sent
+    // last without waiting is no trip: it goes with the next one).
+    QStringList roundTrips(const std::function<void()>& work)
+    {
+        auto& server = dynamic_cast<db::postgresql::Connection&>(*t->connection);
+        std::fflush(trace.file);
+        const size_t from = trace.size;
+        server.traceProtocol(trace.file);
+        work();
+        server.traceProtocol(nullptr);
+        std::fflush(trace.file);
+        QStringList trips;
+        bool answered = true;
+        for (const QString& line : QString::fromUtf8(trace.buffer + from, qsizetype(trace.size - from)).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("F\t"))) {
+                if (answered) trips.append(QString());
+                trips.last() += line + QLatin1Char('\n');
+                answered = false;
+            } else if (line.startsWith(QLatin1String("B\t"))) {
+                answered = true;
+            }
+        }
+        if (!answered) trips.removeLast();
+        return trips;
+    }
+
+    // Readers inside a snapshot, once the server has read what was sent to them: as many as
+    // `expected`, or how many there still are after 5 s.
+    int readersInASnapshot(db::Connection& admin, int expected = 0) const
+    {
+        const char* sql = "select count(*) from pg_stat_activity where datname = current_database()"
+                          " and state like 'idle in transaction%'";
+        int readers = 0;
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5); std::chrono::steady_clock::now() < deadline;) {
+            readers = admin.prepare(sql).query().at(0, 0).toInt();
+            if (readers == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return readers;
+    }
+
+    // The protocol's record, kept until the test's lists and connections have gone (declared first,
+    // it goes last): a list still open writes its reads there.
+    struct Trace {
+        char* buffer = nullptr;
+        size_t size = 0;
+        FILE* file = open_memstream(&buffer, &size);
+        ~Trace()
+        {
+            std::fclose(file);
+            std::free(buffer);
+        }
+    } trace;
     std::optional<TestDatabase> t;
 };
 
@@ -352,6 +409,91 @@ TEST_F(PostgresqlEngine, AMillionRowsPaintTheirFirstPageWithoutBeingReadAndTheCu
         EXPECT_EQ(admin->prepare(readers).query().at(0, 0).toInt(), 1);   // the cursor stays open on the server
     }
     EXPECT_EQ(admin->prepare(readers).query().at(0, 0).toInt(), 0);
+}
+
+TEST_F(PostgresqlEngine, ASmallListReadOnDemandCostsOneRoundTripAndEndsItsSnapshotWithoutAnother)
+{
+    auto admin = t->open();
+    auto list = [](int id) {
+        db::TQuery q;
+        q.SQL().Add("select id from kelba_fis.filho where pai = :pai");
+        q.ParamByName("pai").SetValue(id);
+        q.Open();
+        return q.RecordCount();
+    };
+    EXPECT_EQ(list(1), 1);   // prepares and describes the statement on the session, opens a reader
+    int rows = 0;
+    const QStringList trips = roundTrips([&] { rows = list(2); });
+    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
+    // The statement came whole in its first rows last time: its snapshot's end goes with them.
+    EXPECT_TRUE(trips[0].contains(QLatin1String("DECLARE erp_rows")) && trips[0].contains(QLatin1String("\"ROLLBACK\"")))
+        << trips[0].toStdString();
+    EXPECT_EQ(readersInASnapshot(*admin), 0);
+}
+
+TEST_F(PostgresqlEngine, AListThatOutgrowsItsFirstRowsIsReadWholeFromOneSnapshot)
+{
+    t->seed("CREATE TABLE kelba_fis.itens AS SELECT g AS id FROM generate_series(1, 10) g");
+    auto admin = t->open();
+    auto open = [](db::TQuery& q) {
+        q.SQL().Add("select id from kelba_fis.itens order by id");
+        q.Open();
+    };
+    {
+        db::TQuery q;
+        open(q);
+        EXPECT_EQ(q.RecordCount(), 10);
+    }
+    admin->execNative("INSERT INTO kelba_fis.itens SELECT g FROM generate_series(11, 600) g");
+    db::TQuery q;
+    // Sent with its snapshot's end, as last time, the list now fills its first rows: it is opened
+    // again in a snapshot of its own, which stays for the rows after them.
+    const QStringList trips = roundTrips([&] { open(q); });
+    EXPECT_EQ(trips.size(), 2) << trips.join(QLatin1String("----\n")).toStdString();
+    EXPECT_FALSE(q.AllFetched());
+    EXPECT_EQ(readersInASnapshot(*admin, 1), 1);
+    admin->execNative("DELETE FROM kelba_fis.itens WHERE id > 300");   // not seen by the list being read
+    q.Last();
+    EXPECT_EQ(q.RecordCount(), 600);
+    EXPECT_EQ(q.Fields(0).AsInteger(), 600);
+    q.First();
+    for (int id = 1; !q.Eof(); ++id, q.Next()) ASSERT_EQ(q.Fields(0).AsInteger(), id);
+    EXPECT_EQ(readersInASnapshot(*admin), 0);
+}
+
+TEST_F(PostgresqlEngine, TheSessionsValuesReachTheServerFunctionsOfAListInTheTripThatOpensIt)
+{
+    t->seed("CREATE FUNCTION kelba.pkg_kelba__set_empresa(empresa numeric) RETURNS void LANGUAGE sql"
+            " AS $$ SELECT set_config('kelba.empresa', empresa::text, false) $$");
+    t->seed("CREATE FUNCTION kelba.pkg_kelba__empresa() RETURNS text LANGUAGE sql"
+            " AS $$ SELECT current_setting('kelba.empresa', true) $$");
+    auto setEmpresa = [&](int empresa) {
+        auto set = t->connection->prepare("begin kelba.pkg_kelba.set_empresa(:e); end;", {"e"});
+        set.bind("e", empresa);
+        set.exec();
+    };
+    auto listed = [] {
+        db::TQuery q;
+        q.SQL().Add("select kelba.pkg_kelba.empresa from dual");
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    setEmpresa(7);
+    EXPECT_EQ(listed(), "7");
+    setEmpresa(8);
+    QString seen;
+    // The session is asked for its values once after a statement ran there; the reader gets them
+    // with its snapshot and cursor.
+    QStringList trips = roundTrips([&] { seen = listed(); });
+    EXPECT_EQ(seen, "8");
+    ASSERT_EQ(trips.size(), 2) << trips.join(QLatin1String("----\n")).toStdString();
+    EXPECT_TRUE(trips[1].contains(QLatin1String("set_config")) && trips[1].contains(QLatin1String("DECLARE erp_rows")))
+        << trips[1].toStdString();
+    trips = roundTrips([&] { seen = listed(); });
+    EXPECT_EQ(seen, "8");
+    ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
+    EXPECT_TRUE(trips[0].contains(QLatin1String("set_config"))) << trips[0].toStdString();
 }
 
 }  // namespace

@@ -217,6 +217,9 @@ std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
     std::vector<Result> results(commands.size());
     // A reader's last snapshot may still be ending in the pipeline: its answer comes first.
     const bool ending = std::exchange(ending_, false);
+    // Its answer is most likely here by now: taken in without waiting on the socket first, so that
+    // the trip waits once, for its own answer.
+    if (ending) PQconsumeInput(conn_);
     bool sent = ending || PQenterPipelineMode(conn_) == 1;
     for (const Command& c : commands) {
         static const BoundValues none;
@@ -428,16 +431,32 @@ const BoundValues& Connection::sessionValues()
 
 std::unique_ptr<Connection> Connection::takeReader()
 {
-    if (readers_->empty()) return open(QString::fromUtf8(address_));
-    std::unique_ptr<Connection> reader = std::move(readers_->back());
-    readers_->pop_back();
+    std::unique_ptr<Connection> reader;
+    if (readers_->empty()) {
+        reader = open(QString::fromUtf8(address_));
+    } else {
+        reader = std::move(readers_->back());
+        readers_->pop_back();
+    }
+    if (trace_) reader->traceProtocol(trace_);
     return reader;
 }
 
-OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& values, int rows)
+void Connection::traceProtocol(FILE* file)
+{
+    if (trace_) PQuntrace(conn_);
+    trace_ = file;
+    if (!file) return;
+    PQtrace(conn_, file);
+    PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
+}
+
+OpenedCursor Connection::openCursor(const QString& sql, const BoundValues& values, int rows)
 {
     checkAlive();
     const BoundValues& session = sessionValues();
+    bool* whole = firstRowsWhole_.find(sql);
+    const bool endsWithFirstRows = whole && *whole;
     ReaderLease reader(takeReader().release(), ReaderReturn{readers_});
     std::vector<Command> commands{{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"}};
     if (!session.texts.empty()) {
@@ -448,8 +467,9 @@ OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& va
                     QByteArray::number(i + 1) + ", true)";
         commands.push_back({copy, &session});
     }
-    commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql, &values});
+    commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), &values});
     commands.push_back({"FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows"});
+    if (endsWithFirstRows) commands.push_back({"ROLLBACK"});
     std::vector<Result> results = reader->inOneTrip(commands);
     for (const Result& r : results) {
         if (r && succeeded(r.get())) continue;
@@ -457,7 +477,15 @@ OpenedCursor Connection::openCursor(const QByteArray& sql, const BoundValues& va
         if (PQtransactionStatus(reader->conn_) == PQTRANS_INERROR) reader->endRead();   // the reader serves on
         throw error;
     }
-    return {std::move(reader), std::move(results.back())};
+    Result firstRows = std::move(results[endsWithFirstRows ? results.size() - 2 : results.size() - 1]);
+    const bool cameWhole = PQntuples(firstRows.get()) < rows;
+    if (whole) *whole = cameWhole;
+    else firstRowsWhole_.insert(sql, cameWhole, [](bool&) { return true; });
+    if (!endsWithFirstRows) return {std::move(reader), std::move(firstRows)};
+    if (cameWhole) return {nullptr, std::move(firstRows)};   // the reader is back in its pool, its snapshot over
+    // There is more than its first rows this time: the snapshot they came from has ended.
+    reader.reset();
+    return openCursor(sql, values, rows);
 }
 
 void Connection::endRead()
@@ -478,6 +506,8 @@ bool Connection::reusable() const
 void ReaderReturn::operator()(Connection* reader) const
 {
     // A couple of idle readers are kept: opening one costs more than the read it serves.
+    // Traced only while lent out: an idle or closed reader writes nothing to its owner's trace.
+    reader->traceProtocol(nullptr);
     auto idle = pool.lock();
     if (idle && idle->size() < 2 && reader->reusable())
         idle->emplace_back(reader);

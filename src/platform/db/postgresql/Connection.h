@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -97,7 +98,10 @@ public:
     // A result read on demand, outside a transaction: a connection of its own (a reader) in a
     // read-only snapshot that holds this session's role and values (the company, the user...), the
     // cursor erp_rows declared there for `sql` and its first `rows` rows read, in one round trip.
-    OpenedCursor openCursor(const QByteArray& sql, const BoundValues& values, int rows);
+    // A statement whose last such result came whole in its first rows sends the snapshot's end with
+    // them: when they are all there is, the reader comes back with no snapshot (a null reader);
+    // when there are more, they are read again in a snapshot of their own, with a second trip.
+    OpenedCursor openCursor(const QString& sql, const BoundValues& values, int rows);
     // On a reader: ends the snapshot and the cursor with it, without waiting for the server's
     // answer (read with the reader's next round trip).
     void endRead();
@@ -106,6 +110,11 @@ public:
     // A reader fit to go back to its pool: alive, and its snapshot ended or ending.
     bool reusable() const;
     int lockTimeoutMs() const { return lockTimeoutMs_; }
+
+    // libpq's record of every message this connection and the readers it lends exchange with the
+    // server, written to `file` (null stops it; a list still open writes there until it closes, so
+    // the file must outlive it): what a round trip costs is seen there.
+    void traceProtocol(FILE* file);
 
     size_t translationsCached() const { return translations_.size(); }
     size_t statementsPrepared() const { return prepared_.size(); }
@@ -153,6 +162,7 @@ private:
     bool sessionCurrent_ = false;   // sessionValues_ is what the server holds
     int lockTimeoutMs_ = 5000;
     int preparedCount_ = 0;
+    FILE* trace_ = nullptr;
     dialect::TranslationCache translations_;
     struct Prepared {
         QByteArray name;
@@ -167,6 +177,8 @@ private:
     QSet<QString> tableFunctions_;
     QStringList sessionSettings_;   // the settings the host's routines keep the session in (kelba.*, nls.*)
     BoundValues sessionValues_;
+    // By statement: whether its last result read on demand came whole in its first rows.
+    LruCache<bool> firstRowsWhole_{256};
     std::shared_ptr<std::vector<std::unique_ptr<Connection>>> readers_ =
         std::make_shared<std::vector<std::unique_ptr<Connection>>>();
 };

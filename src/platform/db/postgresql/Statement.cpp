@@ -99,9 +99,11 @@ struct ServerCursor final : ResultSet::Cursor {
         return read;
     }
 
-    // Read to the end: the reader goes back at once, the server ending the snapshot on its own.
+    // Read to the end: the reader goes back at once, the server ending the snapshot on its own
+    // (when it has not ended with the first rows already).
     void end()
     {
+        if (!reader) return;
         reader->endRead();
         reader.reset();
     }
@@ -217,7 +219,7 @@ public:
             // A statement the server refuses is refused here, before a reader is taken for it.
             connection->describe(step.sql, v);
             auto cursor = std::make_unique<ServerCursor>();
-            OpenedCursor opened = connection->openCursor(step.sql.toUtf8(), v, ServerCursor::kFirstRows);
+            OpenedCursor opened = connection->openCursor(step.sql, v, ServerCursor::kFirstRows);
             cursor->reader = std::move(opened.reader);
             cursor->received.result = std::move(opened.firstRows);
             // The columns as the reader sees them now.

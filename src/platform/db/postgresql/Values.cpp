@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace db::postgresql {
@@ -37,6 +38,38 @@ std::optional<QByteArray> parameterText(const QVariant& value)
     }
 }
 
+double numberFromText(const char* text, int length)
+{
+    // An integer below 2^53 scaled by a power of ten up to 10^22 is one correctly rounded operation
+    // on two exact doubles: the same double strtod's correctly rounded reading gives. Anything
+    // else (more digits, exponents, NaN, Infinity) goes to strtod.
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactLimit = std::uint64_t(1) << 53;
+    const char* p = text;
+    const char* const end = text + length;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 19) return std::strtod(text, nullptr);   // would overflow the mantissa
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            scale += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::strtod(text, nullptr);
+        }
+    }
+    if (digits == 0 || mantissa > kExactLimit || scale > 22) return std::strtod(text, nullptr);
+    const double value = double(mantissa) / kPowersOfTen[scale];
+    return negative ? -value : value;
+}
+
 void cellValue(unsigned oid, const char* text, int length, CellValue& into, QByteArray& scratch)
 {
     switch (oid) {
@@ -50,7 +83,7 @@ void cellValue(unsigned oid, const char* text, int length, CellValue& into, QByt
         return;
     case Numeric: case Float4: case Float8:
         into.type = CellValue::Float;
-        into.number = std::strtod(text, nullptr);
+        into.number = numberFromText(text, length);
         return;
     case Void:
         into.type = CellValue::Null;

@@ -18,6 +18,10 @@ ColumnKind kindOf(unsigned oid);
 // A bound value as text; nothing for NULL (an empty text is NULL, as the host database stores it).
 std::optional<QByteArray> parameterText(const QVariant& value);
 
+// A numeric or float column's text as a double, exactly as strtod reads it, without strtod's cost
+// for the common values (up to 15 or so digits).
+double numberFromText(const char* text, int length);
+
 // One value of a result column of type `oid` as the datasets take it. `scratch` keeps converted bytes
 // (dates, decoded blobs) until the row has been appended.
 void cellValue(unsigned oid, const char* text, int length, CellValue& into, QByteArray& scratch);

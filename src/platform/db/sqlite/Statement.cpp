@@ -131,7 +131,7 @@ public:
             QVariant value;
             switch (source.kind) {
             case BindSource::Param: {
-                auto it = values.constFind(source.name.toLower());
+                auto it = values.constFind(source.name.isLower() ? source.name : source.name.toLower());
                 if (it == values.constEnd())
                     throw EDatabaseError(QStringLiteral("SQL error: no value given for the bind parameter :%1").arg(source.name));
                 value = *it;
@@ -206,7 +206,8 @@ public:
         return sqlite3_column_count(st.get()) > 0;
     }
 
-    void bind(const QString& name, const QVariant& value) override { values.insert(name.toLower(), value); }
+    // Rows written one after another bind the same names again: a name already in lower case is kept as it is.
+    void bind(const QString& name, const QVariant& value) override { values.insert(name.isLower() ? name : name.toLower(), value); }
 
     ResultSet read(bool onDemand) override
     {

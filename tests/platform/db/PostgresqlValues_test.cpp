@@ -1,0 +1,51 @@
+// Numbers as the server writes them in its text results, read without strtod's cost: the double must
+// be the very one strtod reads, bit for bit, or a total or a comparison would change.
+#include "db/postgresql/Values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+void expectAsStrtod(const std::string& text)
+{
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double read = db::postgresql::numberFromText(text.c_str(), int(text.size()));
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(read)) << text;
+        return;
+    }
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " instead of " << expected;
+}
+
+TEST(PostgresqlValues, NumericTextReadsAsStrtodReadsIt)
+{
+    // What numeric, float8 and float4 columns send, and the edges of the short way.
+    for (const char* text : {"0", "-0", "0.0", "1", "-1", "1.65", "7.6", "0.1", "0.3", "-0.0001", "1.50", "123456789.123456",
+                             "9007199254740992", "9007199254740993", "-9007199254740993.5", "12345678901234567890",
+                             "0.0000000000000000000001", "1.2345678901234567890123", "4.35", "2.675", "1e+20", "1.5e-07",
+                             "-1.7976931348623157e+308", "NaN", "Infinity", "-Infinity", "00012.500", "1.", ".5", "-"})
+        expectAsStrtod(text);
+}
+
+TEST(PostgresqlValues, RandomDecimalsReadAsStrtodReadsThem)
+{
+    // Integers and fractions of every length the short way takes and a little beyond.
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(random() % 19);
+        std::string text = std::to_string(random() % 10000000000000000000ull).substr(0, size_t(digits));
+        const int scale = int(random() % 24);
+        if (scale > 0 && scale < int(text.size())) text.insert(text.size() - size_t(scale), ".");
+        else if (scale > 0) text = "0." + std::string(size_t(scale) - text.size(), '0') + text;
+        if (random() % 2) text.insert(0, "-");
+        expectAsStrtod(text);
+    }
+}
+
+}  // namespace
