@@ -2,6 +2,7 @@
 // A ready search dialog over a statement the caller prepares with a text bind parameter
 // "WordSearch": the dialog fills it with an upper-case LIKE pattern from the typed text and hands
 // back the whole chosen row.
+#include "ui/forms/OnDemandForm.h"
 #include "ui/forms/TForm.h"
 
 #include <QVariant>
@@ -28,7 +29,7 @@ struct TColumn;
 class TF_PesquisaGlobal : public ui::TForm {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal(QObject* owner);
+    explicit TF_PesquisaGlobal(QObject* owner, ui::TBuild when = ui::TBuild::Now);
 
     db::TQuery* Query;
     db::TDataSource* DataSource1;
@@ -67,9 +68,10 @@ public:
     void DBGrid1TitleClick(const ui::TColumn& Column);
 
 private:
+    void buildControls();
     void FormShow(QObject* Sender);
     void setSearchParameter();
     void translate();
 };
 
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
+extern ui::OnDemandForm<TF_PesquisaGlobal> F_PesquisaGlobal;
