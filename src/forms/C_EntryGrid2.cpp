@@ -50,8 +50,10 @@ QString orderBy(db::TQuery* query, const QString& fieldName, bool alternating)
         lines << QStringLiteral(") X") << StatementBuilder::OrderByMarker;
     }
     StatementBuilder::ReplaceOrderBy(lines, QStringLiteral("ORDER BY ") + quoted + direction);
+    // The same columns as shown: the engine sorts only for the first page until the user reads past it.
+    const int columns = query->FieldCount();
     query->SQL().SetLines(lines);
-    query->Open();
+    query->OpenFirstPageLimited(columns);
     return quoted;
 }
 
