@@ -51,7 +51,8 @@ QString orderBy(db::TQuery* query, const QString& fieldName, bool alternating)
     }
     StatementBuilder::ReplaceOrderBy(lines, QStringLiteral("ORDER BY ") + quoted + direction);
     // The same columns as shown: the engine sorts only for the first page until the user reads past it.
-    const int columns = query->FieldCount();
+    QStringList columns;
+    for (int i = 0; i < query->FieldCount(); ++i) columns << query->Fields(i).FieldName();
     query->SQL().SetLines(lines);
     query->OpenFirstPageLimited(columns);
     return quoted;

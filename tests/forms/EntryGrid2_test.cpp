@@ -123,9 +123,13 @@ TEST_F(EntryGrid, TitleClicksWrapOnceAndAlternateTheDirection)
 struct OrderedPagesCase {
     const char* field;
     bool descending;
-    int rows;   // with the fixture's three
+    int rows;             // with the fixture's three
+    bool keyed = true;    // the list's update object names its key; without one every column breaks ties
 };
-void PrintTo(const OrderedPagesCase& c, std::ostream* os) { *os << c.field << (c.descending ? " DESC, " : " ASC, ") << c.rows << " rows"; }
+void PrintTo(const OrderedPagesCase& c, std::ostream* os)
+{
+    *os << c.field << (c.descending ? " DESC, " : " ASC, ") << c.rows << " rows" << (c.keyed ? "" : ", no key");
+}
 
 class OrderedPages : public EntryGrid, public ::testing::WithParamInterface<OrderedPagesCase> {
 protected:
@@ -185,6 +189,7 @@ TEST_P(OrderedPages, TheFirstPageAndTheRowsPastItFollowTheWholeOrdering)
     const QStringList all = expected(c.field, c.descending);
     ASSERT_EQ(all.size(), c.rows);
     form.Show();
+    if (!c.keyed) form.query->UpdateObject = nullptr;
     form.grid->OnTitleClick(column(c.field));
     if (c.descending) form.grid->OnTitleClick(column(c.field));
     ASSERT_EQ(form.query->FieldCount(), 3);
@@ -205,9 +210,11 @@ TEST_P(OrderedPages, TheFirstPageAndTheRowsPastItFollowTheWholeOrdering)
 INSTANTIATE_TEST_SUITE_P(Orderings, OrderedPages,
                          ::testing::Values(OrderedPagesCase{"CODIGO_NCM", false, 700}, OrderedPagesCase{"CODIGO_NCM", true, 700},
                                            OrderedPagesCase{"DESCRICAO", false, 700}, OrderedPagesCase{"DESCRICAO", true, 700},
-                                           OrderedPagesCase{"CODIGO_NCM", false, 256}, OrderedPagesCase{"DESCRICAO", true, 600}),
+                                           OrderedPagesCase{"CODIGO_NCM", false, 256}, OrderedPagesCase{"DESCRICAO", true, 600},
+                                           OrderedPagesCase{"CODIGO_NCM", true, 700, false}, OrderedPagesCase{"DESCRICAO", false, 600, false}),
                          [](const ::testing::TestParamInfo<OrderedPagesCase>& info) {
-                             return std::string(info.param.field) + (info.param.descending ? "_desc_" : "_asc_") + std::to_string(info.param.rows);
+                             return std::string(info.param.field) + (info.param.descending ? "_desc_" : "_asc_") + std::to_string(info.param.rows) +
+                                    (info.param.keyed ? "" : "_no_key");
                          });
 
 // A search goes past the first page as a scroll does.

@@ -271,13 +271,12 @@ void TQuery::Open()
     openResult(std::make_unique<ResultSet>(st.open()));
 }
 
-void TQuery::OpenFirstPageLimited(int columnCount)
+void TQuery::OpenFirstPageLimited(const QStringList& fieldNames)
 {
     if (Active()) return;
     const QString sql = sql_.Text();
-    if (columnCount < 1 || !endsInOrderBy(sql)) return Open();
-    QString whole = sql + QStringLiteral("\r\n");
-    for (int c = 1; c <= columnCount; ++c) whole += QStringLiteral(", %1").arg(c);
+    if (fieldNames.isEmpty() || !endsInOrderBy(sql)) return Open();
+    const QString whole = sql + QStringLiteral("\r\n, ") + tieBreak(fieldNames);
     Statement page = prepared(whole + QStringLiteral("\r\nLIMIT %1").arg(kFetchRows));
     bindParams(page);
     if (!page.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
@@ -286,6 +285,29 @@ void TQuery::OpenFirstPageLimited(int columnCount)
     auto rest = std::make_unique<Statement>(prepared(whole));
     bindParams(*rest);
     openResult(std::move(rs), std::move(rest));
+}
+
+// The engine evaluates every item of an ORDER BY for every row it sorts: a key, when the update
+// object names one, costs far less than every column.
+QString TQuery::tieBreak(const QStringList& fieldNames) const
+{
+    QStringList key;
+    if (UpdateObject) {
+        const QString text = UpdateObject->DeleteSQL.Text().trimmed().isEmpty() ? UpdateObject->ModifySQL.Text() : UpdateObject->DeleteSQL.Text();
+        for (const QString& param : parameterNames(text)) {
+            if (!param.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) continue;
+            const auto field = std::find_if(fieldNames.begin(), fieldNames.end(),
+                                            [&](const QString& f) { return f.compare(param.mid(4), Qt::CaseInsensitive) == 0; });
+            if (field == fieldNames.end()) {
+                key.clear();   // not a column of this result: no key to rely on
+                break;
+            }
+            key << QLatin1Char('"') + QString(*field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        }
+    }
+    if (key.isEmpty())
+        for (int c = 1; c <= fieldNames.size(); ++c) key << QString::number(c);
+    return key.join(QStringLiteral(", "));
 }
 
 void TQuery::openResult(std::unique_ptr<ResultSet> rs, std::unique_ptr<Statement> wholeAfterPage)

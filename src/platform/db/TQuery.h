@@ -52,12 +52,12 @@ public:
 
     // --- opening and running -----------------------------------------------------------------
     void Open();
-    // Opens a statement that ends in its ORDER BY, over `columnCount` result columns, reading the
-    // first page through the statement limited to that page (the engine then keeps only the top rows
-    // while it sorts); the whole statement runs only when a read goes past that page. Ties are broken
-    // by every column in turn, so that both reads give the same rows in the same order. Any other
-    // statement opens as Open does.
-    void OpenFirstPageLimited(int columnCount);
+    // Opens a statement that ends in its ORDER BY, over the result columns named, reading the first
+    // page through the statement limited to that page (the engine then keeps only the top rows while
+    // it sorts); the whole statement runs only when a read goes past that page. Ties are broken by the
+    // key the update object finds a row by (its :OLD_ parameters), or else by every column in turn,
+    // so that both reads give the same rows in the same order. Any other statement opens as Open does.
+    void OpenFirstPageLimited(const QStringList& fieldNames);
     void Close();
     bool Active() const { return state_ != TDataSetState::Inactive; }
     void SetActive(bool active) { active ? Open() : Close(); }
@@ -194,6 +194,7 @@ private:
     Connection& connection() const;
     class Statement prepared();
     class Statement prepared(const QString& sql);
+    QString tieBreak(const QStringList& fieldNames) const;
     void openResult(std::unique_ptr<ResultSet> rs, std::unique_ptr<class Statement> wholeAfterPage = nullptr);
     int readPastFirstPage(int rows);
     void sqlChanged();
