@@ -4,7 +4,12 @@
 //    the same file, reading on demand);
 //  - reading to the end: Last on the list's query, against the raw SQLite C API stepping the same
 //    statement, prepared once;
-//  - peak memory at first paint, each size in a fresh process: it must not grow with the table.
+//  - a title click on a column without an index, against the raw SQLite C API stepping that ordering
+//    with LIMIT 256 (the engine's top-N sort), prepared once;
+//  - peak memory at first paint, each size in a fresh process: it must not grow with the table;
+//  - the whole process of `erp-host --screenshot` on the table, against a small program of its own
+//    (screenshot_peer: a QSqlQueryModel and a QTableView grabbed to a PNG): CPU time of each child
+//    process, the median of several runs taken in turn.
 // LIST_BENCH_ROWS sets the size of the measured table (1,000,000 unless set).
 #include "RatioReporter.h"
 #include "RawFetch.h"
@@ -16,6 +21,7 @@
 #include "db/dialect/Translator.h"
 #include "db/sqlite/Connection.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
+#include "ui/grid/TDBGrid.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,8 +33,14 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -83,16 +95,24 @@ void createListDatabase(const QString& path, int rows)
     fill(*connection, rows);
 }
 
+// An Oracle statement as the engine runs it on SQLite.
+std::string translated(db::sqlite::Connection& connection, const QString& oracleSql)
+{
+    const db::dialect::Translation t = db::dialect::translate(
+        oracleSql, {[&](const QString& name) { return connection.hasFunction(name); },
+                    [&](const QString& name) { return connection.hasTableFunction(name); }});
+    return t.steps.at(0).sql.sql.toStdString();
+}
+
 // The list's statement as the engine runs it (the peer and the raw baseline run exactly this).
 std::string translatedListStatement(db::sqlite::Connection& connection)
 {
     TF_Classificacao_Fiscal form(nullptr);
-    const db::dialect::Translation t = db::dialect::translate(
-        form.Q_Classificacao_Fiscal->SQL().Text(),
-        {[&](const QString& name) { return connection.hasFunction(name); },
-         [&](const QString& name) { return connection.hasTableFunction(name); }});
-    return t.steps.at(0).sql.sql.toStdString();
+    return translated(connection, form.Q_Classificacao_Fiscal->SQL().Text());
 }
+
+// The column the title click orders by: a description the engine has no index for.
+const QString kClickedColumn = QStringLiteral("DESCRICAO_REDUZIDA");
 
 struct Fixture {
     QTemporaryDir dir;
@@ -152,6 +172,32 @@ void FirstPaintOfQSqlQueryModel(benchmark::State& state)
         if (model.rowCount() == 0) state.SkipWithError("the peer read nothing");
         benchmark::DoNotOptimize(picture.cacheKey());
     }
+}
+
+// The user clicks the title of a column without an index: the list opens again in that order.
+void TitleClickOnAnUnindexedColumn(benchmark::State& state)
+{
+    fixture();
+    TF_Classificacao_Fiscal form(nullptr);
+    form.Show();
+    const auto& columns = form.DBGrid1->Columns();
+    const auto clicked = std::find_if(columns.begin(), columns.end(), [](const ui::TColumn& c) { return c.FieldName == kClickedColumn; });
+    if (clicked == columns.end()) return state.SkipWithError("the list has no such column");
+    for (auto _ : state) {
+        form.DBGrid1->OnTitleClick(*clicked);
+        if (form.Q_Classificacao_Fiscal->LoadedCount() != 256) state.SkipWithError("the list did not read its first page");
+    }
+}
+
+// The baseline: the engine's top-N sort of the list's statement in that order, its rows read.
+void RawOrderByLimit256(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const std::string sql = translated(*f.connection, QStringLiteral("SELECT * FROM (%1) X ORDER BY \"%2\" ASC LIMIT 256")
+                                                          .arg(f.listOracleSql, kClickedColumn));
+    PreparedOnce statement(f.connection->raw(), sql.c_str());
+    for (auto _ : state)
+        if (ReadEveryColumn(statement.st) != 256) state.SkipWithError(sqlite3_errmsg(f.connection->raw()));
 }
 
 void ReadToTheEndWithLast(benchmark::State& state)
@@ -235,12 +281,83 @@ bool reportPeakMemory()
     return met;
 }
 
+// --- the whole process of a first picture -----------------------------------------------------------
+
+// User and system time of the child; negative when it failed. (Its peak memory is not taken here: the
+// system counts the parent's from before the exec; see peakOfChild.)
+using ChildRun = double;
+
+// Runs a program to its end, its output dropped, and takes what the system counted for it.
+ChildRun runChild(const QStringList& command)
+{
+    std::vector<QByteArray> texts;
+    for (const QString& part : command) texts.push_back(part.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+template <typename T>
+T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Returns false when the host's whole process costs more than 1.3 times the peer's.
+bool reportWholeProcess()
+{
+    constexpr int kRuns = 7;
+    Fixture& f = fixture();
+    QTemporaryDir dir;
+    // What the list keeps per user goes here, not to the user's own settings.
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    QFile statement(dir.filePath(QStringLiteral("lista.sql")));
+    statement.open(QIODevice::WriteOnly);
+    statement.write(QByteArray::fromStdString(f.listSql));
+    statement.close();
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QStringList host{bin + QStringLiteral("/erp-host"), QStringLiteral("--database"), f.path, QStringLiteral("--screenshot"),
+                           dir.filePath(QStringLiteral("lista.png"))};
+    const QStringList peer{bin + QStringLiteral("/screenshot_peer"), f.path, statement.fileName(), dir.filePath(QStringLiteral("peer.png"))};
+    std::vector<double> hostCpu, peerCpu;
+    for (int run = 0; run < kRuns; ++run) {
+        const ChildRun h = runChild(host), p = runChild(peer);
+        if (h < 0 || p < 0) {
+            std::printf("whole process: %s failed\n", h < 0 ? "erp-host --screenshot" : "screenshot_peer");
+            return false;
+        }
+        hostCpu.push_back(h);
+        peerCpu.push_back(p);
+    }
+    const double ratio = median(hostCpu) / median(peerCpu);
+    const bool met = ratio <= 1.3;
+    std::printf("whole process on %d rows, median of %d runs: erp-host --screenshot %.3f s CPU, screenshot_peer %.3f s CPU;"
+                " ratio cpu %.2f (target <= 1.3) %s\n",
+                f.rows, kRuns, median(hostCpu), median(peerCpu), ratio, met ? "met" : "MISSED");
+    return met;
+}
+
 }  // namespace
 
 BENCHMARK(FirstPaintOfQSqlQueryModel)->Apply([](auto* b) { Measured(b); });
 BENCHMARK(FirstPaintOfTheList)->Apply([](auto* b) { Measured(b); });
 BENCHMARK(ReadToTheEndThroughRawSqlite)->Apply([](auto* b) { Measured(b); });
 BENCHMARK(ReadToTheEndWithLast)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(RawOrderByLimit256)->Apply([](auto* b) { Measured(b); });
+BENCHMARK(TitleClickOnAnUnindexedColumn)->Apply([](auto* b) { Measured(b); });
 
 int main(int argc, char** argv)
 {
@@ -250,10 +367,12 @@ int main(int argc, char** argv)
         return paintOnceAndReport(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "peer");
     hostdb::install();
     InitializeInterleaved(&argc, argv);
-    RatioReporter reporter({{"FirstPaintOfTheList", "FirstPaintOfQSqlQueryModel", 3.0},
-                            {"ReadToTheEndWithLast", "ReadToTheEndThroughRawSqlite", 1.5}});
+    RatioReporter reporter({{"FirstPaintOfTheList", "FirstPaintOfQSqlQueryModel", 1.5},
+                            {"ReadToTheEndWithLast", "ReadToTheEndThroughRawSqlite", 1.5},
+                            {"TitleClickOnAnUnindexedColumn", "RawOrderByLimit256", 1.2}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool ratios = reporter.PrintRatios();
     const bool memory = reportPeakMemory();
-    return ratios && memory ? 0 : 1;
+    const bool wholeProcess = reportWholeProcess();
+    return ratios && memory && wholeProcess ? 0 : 1;
 }

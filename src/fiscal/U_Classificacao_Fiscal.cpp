@@ -155,7 +155,7 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
 
     MainTable = Q_Classificacao_Fiscal;
     B_Novo->OnClick = [this](QObject* sender) { B_NovoClick(sender); };
-    F_Classificacao_Fiscal_Detalhe = new TF_Classificacao_Fiscal_Detalhe(this);
+    F_Classificacao_Fiscal_Detalhe = new TF_Classificacao_Fiscal_Detalhe(this, ui::TBuild::OnFirstUse);
     F_ClassificacaoFiscalDetalheGeracaoFCP = new TF_ClassificacaoFiscalDetalheGeracaoFCP(&ui::Application());
 
     if (DataModule_Library)
@@ -206,7 +206,7 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
 TF_Classificacao_Fiscal::~TF_Classificacao_Fiscal()
 {
     if (F_Classificacao_Fiscal == this) F_Classificacao_Fiscal = nullptr;
-    delete F_Classificacao_Fiscal_Detalhe;
+    delete F_Classificacao_Fiscal_Detalhe.Object();
     delete F_ClassificacaoFiscalDetalheGeracaoFCP;
 }
 

@@ -2,6 +2,7 @@
 // The classification list ("Classificação Fiscal - Tabela TIPI"): every classification of the TIPI
 // table, with the defaults of a new classification and the checks of one about to be saved.
 #include "forms/C_EntryGrid2.h"
+#include "ui/forms/OnDemandForm.h"
 
 #include <QPointer>
 
@@ -31,8 +32,9 @@ public:
     ui::TToolButton* btnNCM;
     ui::TToolButton* ToolButton3;
     ui::TsiLang* siLang_F_Classificacao_Fiscal;
-    // The editor of the list's current row; it lives as long as the list.
-    TF_Classificacao_Fiscal_Detalhe* F_Classificacao_Fiscal_Detalhe;
+    // The editor of the list's current row; it lives as long as the list, and is built when first
+    // opened or asked for: the list's first picture does not wait for it.
+    ui::OnDemandForm<TF_Classificacao_Fiscal_Detalhe> F_Classificacao_Fiscal_Detalhe;
     // The FCP generation, owned by the application and released with the list.
     QPointer<TF_ClassificacaoFiscalDetalheGeracaoFCP> F_ClassificacaoFiscalDetalheGeracaoFCP;
 

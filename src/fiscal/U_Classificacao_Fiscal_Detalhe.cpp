@@ -40,12 +40,17 @@
 
 using namespace Detalhe;
 
-TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner)
+TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner, ui::TBuild when)
     : TF_DetailGrid2(owner, QStringLiteral("F_Classificacao_Fiscal_Detalhe")),
       lista_(owner),
       fonte_(owner->DS_Classificacao_Fiscal),
       juridica_(std::make_unique<Lado>()),
       fisica_(std::make_unique<Lado>())
+{
+    Build(when, [this] { buildControls(); });
+}
+
+void TF_Classificacao_Fiscal_Detalhe::buildControls()
 {
     setWindowTitle(QStringLiteral("Detalhes Classificação Fiscal - Tabela TIPI"));
     resize(855, 615);

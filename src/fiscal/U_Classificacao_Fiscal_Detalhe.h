@@ -41,7 +41,7 @@ class TF_Classificacao_Fiscal_Detalhe : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     // The list whose data source the controls are bound to and whose query the editor edits.
-    explicit TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner);
+    explicit TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner, ui::TBuild when = ui::TBuild::Now);
     ~TF_Classificacao_Fiscal_Detalhe() override;
 
     // --- header ---------------------------------------------------------------------------------
@@ -182,11 +182,11 @@ public:
     ui::TsiLang* siLang_F_Classificacao_Fiscal_Detalhe;
 
     // --- editors of the dependent rows (owned by this editor) ------------------------------------
-    TF_Classificacao_Fiscal_Detalhe_IPI_CFOP* F_Classificacao_Fiscal_Detalhe_IPI_CFOP;
-    TF_ClassificacaoFiscalDetalhePISCOFINSCFOP* F_ClassificacaoFiscalDetalhePISCOFINSCFOP;
-    TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica* F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
-    TF_ClassificacaoFiscalDetalheCliente* F_ClassificacaoFiscalDetalheCliente;
-    TF_ClassificacaoFiscalDetalheFCP* F_ClassificacaoFiscalDetalheFCP;
+    TF_Classificacao_Fiscal_Detalhe_IPI_CFOP* F_Classificacao_Fiscal_Detalhe_IPI_CFOP = nullptr;
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOP* F_ClassificacaoFiscalDetalhePISCOFINSCFOP = nullptr;
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica* F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica = nullptr;
+    TF_ClassificacaoFiscalDetalheCliente* F_ClassificacaoFiscalDetalheCliente = nullptr;
+    TF_ClassificacaoFiscalDetalheFCP* F_ClassificacaoFiscalDetalheFCP = nullptr;
 
     // The zero-rate flag of the IPI situation this editor looked up last: 1 means taxed at zero
     // rate. The IPI-by-CFOP editor keeps its own.
@@ -251,6 +251,7 @@ public:
     bool SomenteVisualiza() const { return NO_Update; }
 
 private:
+    void buildControls();
     struct Lado;   // one side of the PIS/COFINS treatment: legal entity or natural person
     void criaCabecalho(QWidget* area);
     void criaAbaIpi();

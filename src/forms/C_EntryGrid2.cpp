@@ -51,8 +51,11 @@ QString orderBy(db::TQuery* query, const QString& fieldName, bool alternating)
         lines << QStringLiteral(") X") << StatementBuilder::OrderByMarker;
     }
     StatementBuilder::ReplaceOrderBy(lines, QStringLiteral("ORDER BY ") + quoted + direction);
+    // The same columns as shown: the engine sorts only for the first page until the user reads past it.
+    QStringList columns;
+    for (int i = 0; i < query->FieldCount(); ++i) columns << query->Fields(i).FieldName();
     query->SQL().SetLines(lines);
-    query->Open();
+    query->OpenFirstPageLimited(columns);
     return quoted;
 }
 

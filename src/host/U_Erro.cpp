@@ -13,9 +13,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-TF_Erro* F_Erro = nullptr;
+ui::OnDemandForm<TF_Erro> F_Erro;
 
-TF_Erro::TF_Erro(QObject* owner) : ui::TForm(owner, QStringLiteral("F_Erro"))
+TF_Erro::TF_Erro(QObject* owner, ui::TBuild when) : ui::TForm(owner, QStringLiteral("F_Erro"))
+{
+    Build(when, [this] { buildControls(); });
+}
+
+void TF_Erro::buildControls()
 {
     setWindowTitle(QStringLiteral("Mensagem"));
     setWindowFlag(Qt::FramelessWindowHint);

@@ -2,6 +2,7 @@
 // The library's error window. Its Translate is the application-wide exception handler: it asks the
 // database for the user-facing text of the raw error and keeps the raw text for the technical copy.
 // An error of the database's online accounting check lists the inconsistencies it found instead.
+#include "ui/forms/OnDemandForm.h"
 #include "ui/forms/TForm.h"
 
 #include <exception>
@@ -18,7 +19,7 @@ class TMenuItem;
 class TF_Erro : public ui::TForm {
     Q_OBJECT
 public:
-    explicit TF_Erro(QObject* owner);
+    explicit TF_Erro(QObject* owner, ui::TBuild when = ui::TBuild::Now);
 
     QLabel* Image1;
     QLabel* Image2;
@@ -41,8 +42,9 @@ public:
     void Copiarinformaestcnicas1Click(QObject* Sender);
 
 private:
+    void buildControls();
     // Has the inconsistencies recorded, listed and cleared again; true when they were listed.
     bool ProcessaContabilizacao();
 };
 
-extern TF_Erro* F_Erro;
+extern ui::OnDemandForm<TF_Erro> F_Erro;

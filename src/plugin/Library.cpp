@@ -40,19 +40,17 @@ __attribute__((constructor)) void startUp()
     ui::TApplication& application = ui::Application();
     // Dates as dd/mm/yyyy, decimal comma: the library reads and writes values the Brazilian way.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    F_PesquisaGlobal = new TF_PesquisaGlobal(&application);
-    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(&application);
-    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(&application);
-    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(&application);
-    F_Erro = new TF_Erro(&application);
-    F_Erro->MostraInconsistenciasContabeis = &MostraInconsistenciasContabeis;
+    // The dialogs are made now, by name, in the application's order; their controls wait for their
+    // first use, so that the list the user asked for comes first.
+    F_PesquisaGlobal = new TF_PesquisaGlobal(&application, ui::TBuild::OnFirstUse);
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(&application, ui::TBuild::OnFirstUse);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(&application, ui::TBuild::OnFirstUse);
+    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(&application, ui::TBuild::OnFirstUse);
+    auto* erro = new TF_Erro(&application, ui::TBuild::OnFirstUse);
+    erro->MostraInconsistenciasContabeis = &MostraInconsistenciasContabeis;
+    F_Erro = erro;
     DataModule_Library = new TDataModule_Library(&application);
-    // The host's QApplication may take them at its end when the library is never unloaded.
-    QObject::connect(F_PesquisaGlobal, &QObject::destroyed, [] { F_PesquisaGlobal = nullptr; });
-    QObject::connect(F_PesquisaGlobal2, &QObject::destroyed, [] { F_PesquisaGlobal2 = nullptr; });
-    QObject::connect(F_PesquisaGlobal5, &QObject::destroyed, [] { F_PesquisaGlobal5 = nullptr; });
-    QObject::connect(F_PesquisaGlobal5Report, &QObject::destroyed, [] { F_PesquisaGlobal5Report = nullptr; });
-    QObject::connect(F_Erro, &QObject::destroyed, [] { F_Erro = nullptr; });
+    // The host's QApplication may take it at its end when the library is never unloaded.
     QObject::connect(DataModule_Library, &QObject::destroyed, [] { DataModule_Library = nullptr; });
 }
 
@@ -64,6 +62,15 @@ template <typename T>
 void release(T*& reference)
 {
     T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+
+// A dialog that was never used goes without being built.
+template <typename Form>
+void release(ui::OnDemandForm<Form>& reference)
+{
+    QObject* object = reference.Object();
     reference = nullptr;
     delete object;
 }

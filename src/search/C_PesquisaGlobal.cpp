@@ -22,9 +22,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+ui::OnDemandForm<TF_PesquisaGlobal> F_PesquisaGlobal;
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QObject* owner) : ui::TForm(owner, QStringLiteral("F_PesquisaGlobal"))
+TF_PesquisaGlobal::TF_PesquisaGlobal(QObject* owner, ui::TBuild when) : ui::TForm(owner, QStringLiteral("F_PesquisaGlobal"))
+{
+    Build(when, [this] { buildControls(); });
+}
+
+void TF_PesquisaGlobal::buildControls()
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(560, 380);

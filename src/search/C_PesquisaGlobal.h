@@ -3,6 +3,7 @@
 // "WordSearch": the dialog fills it with an upper-case LIKE pattern from the typed text and hands
 // back the whole chosen row.
 #include "search/LookupLayout.h"
+#include "ui/forms/OnDemandForm.h"
 #include "ui/forms/TForm.h"
 
 #include <QVariant>
@@ -29,7 +30,7 @@ struct TColumn;
 class TF_PesquisaGlobal : public ui::TForm {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal(QObject* owner);
+    explicit TF_PesquisaGlobal(QObject* owner, ui::TBuild when = ui::TBuild::Now);
 
     db::TQuery* Query;
     db::TDataSource* DataSource1;
@@ -71,6 +72,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void buildControls();
     void FormShow(QObject* Sender);
     void setSearchParameter();
     void translate();
@@ -78,4 +80,4 @@ private:
     LookupLayout layout_{this};
 };
 
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
+extern ui::OnDemandForm<TF_PesquisaGlobal> F_PesquisaGlobal;

@@ -9,7 +9,7 @@
 #include <QFrame>
 #include <QLineEdit>
 
-TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+ui::OnDemandForm<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 namespace {
 PesquisaDialog::Variant variant2()
@@ -30,7 +30,12 @@ PesquisaDialog::Variant variant2()
 }
 }  // namespace
 
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(QObject* owner) : PesquisaDialog(owner, variant2())
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QObject* owner, ui::TBuild when) : PesquisaDialog(owner, variant2(), when)
+{
+    Build(when, [this] { buildControls(); });
+}
+
+void TF_PesquisaGlobal2::buildControls()
 {
     B_Pesquisa = SearchButton;
     // Enter anywhere in the search panel searches.

@@ -2,11 +2,12 @@
 // The search dialog of the lookup buttons: the caller's statement listed, a search on any of its
 // columns and ordering by a title click; the caller gets one column of the chosen row.
 #include "search/PesquisaDialog.h"
+#include "ui/forms/OnDemandForm.h"
 
 class TF_PesquisaGlobal2 : public PesquisaDialog {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal2(QObject* owner);
+    explicit TF_PesquisaGlobal2(QObject* owner, ui::TBuild when = ui::TBuild::Now);
 
     ui::TSpeedButton* B_Pesquisa;
 
@@ -17,7 +18,8 @@ public:
     void B_PesquisaClick(QObject*) { Search(); }
 
 private:
+    void buildControls();
     void FormShow(QObject* Sender);
 };
 
-extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
+extern ui::OnDemandForm<TF_PesquisaGlobal2> F_PesquisaGlobal2;

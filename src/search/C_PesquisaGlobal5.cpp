@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+ui::OnDemandForm<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 namespace {
 const QString kRowid = QStringLiteral("ROWID");
@@ -35,7 +35,12 @@ PesquisaDialog::Variant variant5()
 }
 }  // namespace
 
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject* owner) : PesquisaDialog(owner, variant5())
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject* owner, ui::TBuild when) : PesquisaDialog(owner, variant5(), when)
+{
+    Build(when, [this] { buildControls(); });
+}
+
+void TF_PesquisaGlobal5::buildControls()
 {
     B_Localiza = SearchButton;
     // The button follows the text; the keys search even while it is disabled.

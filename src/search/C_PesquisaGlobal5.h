@@ -2,11 +2,12 @@
 // The search dialog of the CEST and NCM tools: as the lookup dialog, plus an initial ordering, a
 // search that accepts a single match at once, and ROWID columns kept out of sight.
 #include "search/PesquisaDialog.h"
+#include "ui/forms/OnDemandForm.h"
 
 class TF_PesquisaGlobal5 : public PesquisaDialog {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal5(QObject* owner);
+    explicit TF_PesquisaGlobal5(QObject* owner, ui::TBuild when = ui::TBuild::Now);
 
     ui::TSpeedButton* B_Localiza;
     // 1 while the search panel is shown.
@@ -24,7 +25,8 @@ protected:
     void Searched() override;
 
 private:
+    void buildControls();
     void FormShow(QObject* Sender);
 };
 
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
+extern ui::OnDemandForm<TF_PesquisaGlobal5> F_PesquisaGlobal5;

@@ -31,7 +31,7 @@
 
 #include <cmath>
 
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+ui::OnDemandForm<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 
 namespace sb = StatementBuilder;
 
@@ -97,7 +97,12 @@ private:
     TF_PesquisaGlobal5Report* form_;
 };
 
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QObject* owner) : PesquisaDialog(owner, variant())
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QObject* owner, ui::TBuild when) : PesquisaDialog(owner, variant(), when)
+{
+    Build(when, [this] { buildControls(); });
+}
+
+void TF_PesquisaGlobal5Report::buildControls()
 {
     resize(780, 440);
     Word_Search->setMinimumWidth(160);

@@ -5,6 +5,7 @@
 // as texts. One instance lives from library start to library end; the caller fills
 // parametrosPesquisa before every Open.
 #include "search/PesquisaDialog.h"
+#include "ui/forms/OnDemandForm.h"
 
 #include <optional>
 
@@ -33,7 +34,7 @@ struct TParametrosPesquisa {
 class TF_PesquisaGlobal5Report : public PesquisaDialog {
     Q_OBJECT
 public:
-    explicit TF_PesquisaGlobal5Report(QObject* owner);
+    explicit TF_PesquisaGlobal5Report(QObject* owner, ui::TBuild when = ui::TBuild::Now);
 
     TParametrosPesquisa parametrosPesquisa;
     // 1 while the search panel is shown.
@@ -63,6 +64,7 @@ public:
     static constexpr int kFlagColumn = 10;
 
 private:
+    void buildControls();
     void PreparaConsulta();
     void FormShow(QObject* Sender);
     // Shows the first `shown` data columns.
@@ -88,4 +90,4 @@ private:
     friend class MarcaDelegate;
 };
 
-extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
+extern ui::OnDemandForm<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;

@@ -22,7 +22,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-PesquisaDialog::PesquisaDialog(QObject* owner, const Variant& variant) : ui::TForm(owner, variant.name), variant_(variant)
+PesquisaDialog::PesquisaDialog(QObject* owner, const Variant& variant, ui::TBuild when)
+    : ui::TForm(owner, variant.name), variant_(variant)
+{
+    Build(when, [this] { buildControls(variant_); });
+}
+
+void PesquisaDialog::buildControls(const Variant& variant)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(560, 380);

@@ -73,7 +73,7 @@ public:
     QString Predicado(const QString& operador, const QString& valor) const;
 
 protected:
-    PesquisaDialog(QObject* owner, const Variant& variant);
+    PesquisaDialog(QObject* owner, const Variant& variant, ui::TBuild when);
 
     // Builds the statement from `lines`, opens it, shows the dialog and returns the accepted row's
     // value of column ResultField, or Null.
@@ -96,6 +96,7 @@ protected:
     ui::TSpeedButton* SearchButton;
 
 private:
+    void buildControls(const Variant& variant);
     // The translator follows the library's language dispatcher, which is made after the dialogs:
     // it is bound at the first opening that finds it.
     void translate();

@@ -284,6 +284,26 @@ QList<QObject*> globalInstances(const QStringList& names)
     return found;
 }
 
+// The dialogs made at load are there by name, but their controls are built only when one is first
+// shown: the list's first paint pays for none of them.
+TEST_F(PluginTest, TheDialogsMadeAtLoadBuildTheirControlsWhenFirstShown)
+{
+    const QStringList names{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"};
+    plugin->DBSync(nullptr, conn, nullptr);
+    plugin->Ex_F_Classificacao_Fiscal(nullptr, 0);
+    const QList<QObject*> dialogs = globalInstances(names);
+    ASSERT_EQ(dialogs.size(), names.size());
+    for (QObject* dialog : dialogs) EXPECT_EQ(dialog->findChild<QWidget*>(), nullptr) << dialog->objectName().toStdString();
+
+    auto* search = qobject_cast<QWidget*>(dialogs[1]);
+    ASSERT_NE(search, nullptr);
+    search->show();
+    EXPECT_NE(search->findChild<QWidget*>(QStringLiteral("B_OK")), nullptr);
+    EXPECT_NE(search->findChild<QWidget*>(QStringLiteral("DBGrid1")), nullptr);
+    search->hide();
+    EXPECT_EQ(dialogs[2]->findChild<QWidget*>(), nullptr) << "the others still wait";
+}
+
 TEST_F(PluginTest, LibExitReleasesTheGlobalObjectsInCreationOrderAndKeepsTheConnection)
 {
     // Of the search dialogs, those the library has; the error window and the data module always.

@@ -307,9 +307,10 @@ TEST_F(PluginTest, TheVariationAndGenerationScreensSpeakEachLanguage)
     TDataModule_Library module(nullptr);
     DataModule_Library = &module;
     TF_Classificacao_Fiscal lista(nullptr);
-    DataModule_Library = nullptr;
+    // The editor builds its screens at first use: while the module is there, so that they follow it.
     TF_ClassificacaoFiscalDetalheCliente* cliente = lista.F_Classificacao_Fiscal_Detalhe->F_ClassificacaoFiscalDetalheCliente;
     TF_ClassificacaoFiscalDetalheFCP* fcp = lista.F_Classificacao_Fiscal_Detalhe->F_ClassificacaoFiscalDetalheFCP;
+    DataModule_Library = nullptr;
     TF_ClassificacaoFiscalDetalheGeracaoFCP* geracao = lista.F_ClassificacaoFiscalDetalheGeracaoFCP;
     for (db::TQuery* q : {lista.F_Classificacao_Fiscal_Detalhe->Q_ClientePisCofins, lista.F_Classificacao_Fiscal_Detalhe->Q_FundoCombatePobreza}) {
         q->ParamByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(0);

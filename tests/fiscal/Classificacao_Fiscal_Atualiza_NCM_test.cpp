@@ -61,7 +61,7 @@ protected:
                  "insert into kelba_ven.produto (codigo_produto, codigo_material, descricao, principal, id_classificacao_fiscal)"
                  " values ('P3', 'M3', 'Refrigerante lata', 1, 904)"})
             exec(sql);
-        F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr);
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr, ui::TBuild::OnFirstUse);   // as the library makes it
     }
     ~AtualizacaoNCM() override
     {

@@ -35,7 +35,7 @@ protected:
                  "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm, codigo_cest)"
                  " values (907, 'Sem sugestão', 700, '2201.10.00', '0100100')"})
             exec(sql);
-        F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr);
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr, ui::TBuild::OnFirstUse);   // as the library makes it
     }
     ~CorrecaoCEST() override
     {

@@ -68,7 +68,7 @@ protected:
             exec(sql);
         exec("BEGIN kelba.pkg_kelba.set_usuario('MARIA'); kelba.pkg_kelba.set_tela('F_CLASSIFICACAO_FISCAL'); END;");
         ui::Application().OnException = [this](const std::exception& e) { errors << ui::ExceptionMessage(e); };
-        F_PesquisaGlobal2 = new TF_PesquisaGlobal2(nullptr);
+        F_PesquisaGlobal2 = new TF_PesquisaGlobal2(nullptr, ui::TBuild::OnFirstUse);   // as the library makes it
         lista = std::make_unique<TF_Classificacao_Fiscal>(nullptr);
         editor = lista->F_Classificacao_Fiscal_Detalhe;
     }

@@ -16,6 +16,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
 namespace {
 
 // The smallest list screen: one query over a test table in a grid.
@@ -111,6 +115,123 @@ TEST_F(EntryGrid, TitleClicksWrapOnceAndAlternateTheDirection)
     OrdenaPorColuna(form.grid, column("ID"));
     EXPECT_EQ(lines(), base + QStringList{"ORDER BY \"ID\""});
     EXPECT_EQ(form.query->FieldByName("ID").AsInteger(), 1);
+}
+
+// A title click over more rows than a page, with ties and NULLs in the ordered columns: the first page
+// and the rows read past it are the whole ordering, NULLs where Oracle puts them (last ascending,
+// first descending), ties in the order of the columns that follow (ID first).
+struct OrderedPagesCase {
+    const char* field;
+    bool descending;
+    int rows;             // with the fixture's three
+    bool keyed = true;    // the list's update object names its key; without one every column breaks ties
+};
+void PrintTo(const OrderedPagesCase& c, std::ostream* os)
+{
+    *os << c.field << (c.descending ? " DESC, " : " ASC, ") << c.rows << " rows" << (c.keyed ? "" : ", no key");
+}
+
+class OrderedPages : public EntryGrid, public ::testing::WithParamInterface<OrderedPagesCase> {
+protected:
+    OrderedPages()
+    {
+        QStringList values;
+        for (int id = 4; id <= GetParam().rows; ++id) {
+            const QString ncm = id % 9 == 0 ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(id % 4, 2, 10, QLatin1Char('0'));
+            const QString descricao = id % 11 == 0 ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(QChar(u'a' + id % 3));
+            values << QStringLiteral("(%1, %2, %3)").arg(id).arg(ncm, descricao);
+        }
+        if (!values.isEmpty()) seed("INSERT INTO \"kelba_fis.teste\" VALUES " + values.join(", "));
+    }
+
+    static QString text(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
+
+    // Every row as "ID|CODIGO_NCM|DESCRICAO", ordered here, not by the engine.
+    QStringList expected(const QString& field, bool descending)
+    {
+        db::TQuery q;
+        q.SQL().SetText("select ID, CODIGO_NCM, DESCRICAO from kelba_fis.teste");
+        q.Open();
+        struct Row {
+            int id;
+            QVariant key;
+            QString shown;
+        };
+        std::vector<Row> rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows.push_back({q.Fields(0).AsInteger(), q.FieldByName(field).AsVariant(),
+                            QStringLiteral("%1|%2|%3").arg(q.Fields(0).AsInteger()).arg(text(q.Fields(1).AsVariant()), text(q.Fields(2).AsVariant()))});
+        std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+            const bool aNull = a.key.isNull() || a.key.toString().isEmpty(), bNull = b.key.isNull() || b.key.toString().isEmpty();
+            if (aNull != bNull) return descending ? aNull : bNull;
+            if (!aNull && a.key.toString() != b.key.toString())
+                return descending ? a.key.toString() > b.key.toString() : a.key.toString() < b.key.toString();
+            return a.id < b.id;
+        });
+        QStringList shown;
+        for (const Row& r : rows) shown << r.shown;
+        return shown;
+    }
+
+    // The records the list has read so far, as expected() gives them.
+    QStringList loaded()
+    {
+        QStringList shown;
+        for (int r = 0; r < form.query->LoadedCount(); ++r)
+            shown << QStringLiteral("%1|%2|%3").arg(form.query->valueAt(r, 0).toInt()).arg(text(form.query->valueAt(r, 1)), text(form.query->valueAt(r, 2)));
+        return shown;
+    }
+};
+
+TEST_P(OrderedPages, TheFirstPageAndTheRowsPastItFollowTheWholeOrdering)
+{
+    const OrderedPagesCase& c = GetParam();
+    const QStringList all = expected(c.field, c.descending);
+    ASSERT_EQ(all.size(), c.rows);
+    form.Show();
+    if (!c.keyed) form.query->UpdateObject = nullptr;
+    form.grid->OnTitleClick(column(c.field));
+    if (c.descending) form.grid->OnTitleClick(column(c.field));
+    ASSERT_EQ(form.query->FieldCount(), 3);
+
+    // Only the first page is there until the user goes past it (the grid reads on when its last row
+    // comes into view).
+    EXPECT_EQ(loaded(), all.mid(0, 256));
+    for (int r = 1; r <= 256; ++r) form.query->Next();
+    EXPECT_EQ(form.query->RecNo(), std::min(257, c.rows));
+    EXPECT_EQ(form.query->Eof(), c.rows == 256);
+    EXPECT_EQ(loaded(), all.mid(0, form.query->LoadedCount())) << "the rows past the page follow it without a duplicate or a gap";
+
+    form.query->Last();
+    EXPECT_EQ(loaded(), all);
+    EXPECT_EQ(form.query->RecNo(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orderings, OrderedPages,
+                         ::testing::Values(OrderedPagesCase{"CODIGO_NCM", false, 700}, OrderedPagesCase{"CODIGO_NCM", true, 700},
+                                           OrderedPagesCase{"DESCRICAO", false, 700}, OrderedPagesCase{"DESCRICAO", true, 700},
+                                           OrderedPagesCase{"CODIGO_NCM", false, 256}, OrderedPagesCase{"DESCRICAO", true, 600},
+                                           OrderedPagesCase{"CODIGO_NCM", true, 700, false}, OrderedPagesCase{"DESCRICAO", false, 600, false}),
+                         [](const ::testing::TestParamInfo<OrderedPagesCase>& info) {
+                             return std::string(info.param.field) + (info.param.descending ? "_desc_" : "_asc_") + std::to_string(info.param.rows) +
+                                    (info.param.keyed ? "" : "_no_key");
+                         });
+
+// A search goes past the first page as a scroll does.
+TEST_F(EntryGrid, ASearchPastTheFirstPageFindsItsRecord)
+{
+    QStringList values;
+    for (int id = 4; id <= 600; ++id) values << QStringLiteral("(%1, '%2', 'x')").arg(id).arg(id % 2 == 0 ? "0101" : "0202");
+    seed("INSERT INTO \"kelba_fis.teste\" VALUES " + values.join(", "));
+    form.Show();
+    form.grid->OnTitleClick(column("CODIGO_NCM"));
+    EXPECT_EQ(form.query->LoadedCount(), 256);
+    ASSERT_TRUE(form.query->Locate({"ID"}, {599}));
+    EXPECT_EQ(form.query->FieldByName("CODIGO_NCM").AsString(), "0202");
+    // 300 rows of "0101" (ID 2 and the even IDs from 4), then those of "0202" by ID (1, 5, 7...): 599 is
+    // the 299th and last of them.
+    EXPECT_EQ(form.query->RecNo(), 300 + 299);
+    EXPECT_EQ(form.query->RecordCount(), 600);
 }
 
 TEST_F(EntryGrid, AtualizaValueFieldsShowsTheStoredRecordWithoutWriting)

@@ -148,6 +148,36 @@ QString guardedModify(const QString& sql)
            guards.join(QStringLiteral(" AND ")) + sql.mid(to);
 }
 
+// True when the statement's last clause is its own ORDER BY (not one inside parentheses), with no
+// LIMIT, FOR UPDATE or set operation after it: columns may then be added to it, and a limit after it.
+bool endsInOrderBy(const QString& sql)
+{
+    std::vector<dialect::Token> tokens;
+    try {
+        tokens = dialect::tokenize(sql);
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    bool ordered = false;
+    for (int i = 0; i < int(tokens.size()); ++i) {
+        const dialect::Token& t = tokens[size_t(i)];
+        if (!t.significant()) continue;
+        if (t.type == dialect::TokenType::LParen) {
+            if (t.partner < 0) return false;
+            i = t.partner;
+        } else if (t.isWord("ORDER")) {
+            const int by = dialect::nextSignificant(tokens, i + 1, int(tokens.size()));
+            ordered = by < int(tokens.size()) && tokens[size_t(by)].isWord("BY");
+        } else if (t.type == dialect::TokenType::Semicolon) {
+            return false;
+        } else {
+            for (const char* word : {"LIMIT", "OFFSET", "FETCH", "FOR", "UNION", "INTERSECT", "MINUS", "EXCEPT"})
+                if (t.isWord(word)) ordered = false;
+        }
+    }
+    return ordered;
+}
+
 }  // namespace
 
 static std::vector<TQuery*>& liveQueries()
@@ -190,10 +220,12 @@ Connection& TQuery::connection() const
     return database->connection();
 }
 
-Statement TQuery::prepared()
+Statement TQuery::prepared() { return prepared(sql_.Text()); }
+
+Statement TQuery::prepared(const QString& sql)
 {
-    if (ReadOnlyScope.isEmpty()) return connection().prepare(sql_.Text(), numericParams());
-    return connection().prepareReadOnly(sql_.Text(), ReadOnlyScope, numericParams());
+    if (ReadOnlyScope.isEmpty()) return connection().prepare(sql, numericParams());
+    return connection().prepareReadOnly(sql, ReadOnlyScope, numericParams());
 }
 
 void TQuery::sqlChanged()
@@ -237,8 +269,53 @@ void TQuery::Open()
     Statement st = prepared();
     bindParams(st);
     if (!st.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
-    auto rs = std::make_unique<ResultSet>(st.open());
+    openResult(std::make_unique<ResultSet>(st.open()));
+}
+
+void TQuery::OpenFirstPageLimited(const QStringList& fieldNames)
+{
+    if (Active()) return;
+    const QString sql = sql_.Text();
+    if (fieldNames.isEmpty() || !endsInOrderBy(sql)) return Open();
+    const QString whole = sql + QStringLiteral("\r\n, ") + tieBreak(fieldNames);
+    Statement page = prepared(whole + QStringLiteral("\r\nLIMIT %1").arg(kFetchRows));
+    bindParams(page);
+    if (!page.returnsRows()) throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(objectName()));
+    auto rs = std::make_unique<ResultSet>(page.open());
+    // Bound now: the rest reads with the values the first page was read with.
+    auto rest = std::make_unique<Statement>(prepared(whole));
+    bindParams(*rest);
+    openResult(std::move(rs), std::move(rest));
+}
+
+// The engine evaluates every item of an ORDER BY for every row it sorts: a key, when the update
+// object names one, costs far less than every column.
+QString TQuery::tieBreak(const QStringList& fieldNames) const
+{
+    QStringList key;
+    if (UpdateObject) {
+        const QString text = UpdateObject->DeleteSQL.Text().trimmed().isEmpty() ? UpdateObject->ModifySQL.Text() : UpdateObject->DeleteSQL.Text();
+        for (const QString& param : parameterNames(text)) {
+            if (!param.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) continue;
+            const auto field = std::find_if(fieldNames.begin(), fieldNames.end(),
+                                            [&](const QString& f) { return f.compare(param.mid(4), Qt::CaseInsensitive) == 0; });
+            if (field == fieldNames.end()) {
+                key.clear();   // not a column of this result: no key to rely on
+                break;
+            }
+            key << QLatin1Char('"') + QString(*field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        }
+    }
+    if (key.isEmpty())
+        for (int c = 1; c <= fieldNames.size(); ++c) key << QString::number(c);
+    return key.join(QStringLiteral(", "));
+}
+
+void TQuery::openResult(std::unique_ptr<ResultSet> rs, std::unique_ptr<Statement> wholeAfterPage)
+{
     rs->fetch(kFetchRows);   // the first read also settles the types of expression columns
+    // A page that came short is the whole result.
+    if (rs->rowCount() == kFetchRows) wholeAfterPage_ = std::move(wholeAfterPage);
     fields_.clear();
     for (int c = 0; c < rs->columns.size(); ++c)
         fields_.push_back(std::make_unique<TField>(this, c, rs->columns[c], fieldType(rs->kinds[size_t(c)])));
@@ -267,6 +344,7 @@ void TQuery::Close()
     for (auto& applied : applied_) applied.reset();   // they point at the fields going now
     fields_.clear();
     result_.reset();
+    wholeAfterPage_.reset();
     editBuffer_ = Row{};
     current_ = 0;
     passed_ = 0;
@@ -284,19 +362,32 @@ void TQuery::ExecSQL()
 
 // --- reading on ------------------------------------------------------------------------------------
 
-bool TQuery::AllFetched() const { return !result_ || result_->complete(); }
+bool TQuery::AllFetched() const { return !result_ || (result_->complete() && !wholeAfterPage_); }
 
 // Rows read now join the end of the records; a record being inserted keeps its place.
 int TQuery::fetch(int rows)
 {
     if (AllFetched()) return 0;
     const int before = result_->rowCount();
-    const int got = result_->fetch(rows);
+    int got = result_->fetch(rows);
+    if (got == 0 && wholeAfterPage_) got = readPastFirstPage(rows);
     if (got == 0) return 0;
     const int first = int(rows_.size()) + (state_ == TDataSetState::Insert ? 1 : 0);
     for (int r = 0; r < got; ++r) rows_.push_back(Row{before + r, TUpdateStatus::Unmodified, {}, {}});
     emit rowsInserted(first, got);
     return got;
+}
+
+// The whole statement replaces the first page's result: its first rows are that page's, in the same
+// order, so every record read so far keeps its place and the rest follows without a duplicate or a gap.
+int TQuery::readPastFirstPage(int rows)
+{
+    const std::unique_ptr<Statement> whole = std::move(wholeAfterPage_);
+    auto rs = std::make_unique<ResultSet>(whole->open());
+    const int page = result_->rowCount();
+    rs->fetch(page + rows);
+    result_ = std::move(rs);
+    return std::max(0, result_->rowCount() - page);
 }
 
 bool TQuery::fetchUpTo(int rowCount)

@@ -58,6 +58,12 @@ public:
 
     // --- opening and running -----------------------------------------------------------------
     void Open();
+    // Opens a statement that ends in its ORDER BY, over the result columns named, reading the first
+    // page through the statement limited to that page (the engine then keeps only the top rows while
+    // it sorts); the whole statement runs only when a read goes past that page. Ties are broken by the
+    // key the update object finds a row by (its :OLD_ parameters), or else by every column in turn,
+    // so that both reads give the same rows in the same order. Any other statement opens as Open does.
+    void OpenFirstPageLimited(const QStringList& fieldNames);
     void Close();
     bool Active() const { return state_ != TDataSetState::Inactive; }
     void SetActive(bool active) { active ? Open() : Close(); }
@@ -193,6 +199,10 @@ private:
     std::vector<QVariant> materialize(const Row& row) const;
     Connection& connection() const;
     class Statement prepared();
+    class Statement prepared(const QString& sql);
+    QString tieBreak(const QStringList& fieldNames) const;
+    void openResult(std::unique_ptr<ResultSet> rs, std::unique_ptr<class Statement> wholeAfterPage = nullptr);
+    int readPastFirstPage(int rows);
     void sqlChanged();
     void bindParams(class Statement& st);
     QSet<QString> numericParams();
@@ -216,6 +226,9 @@ private:
     TParams params_;
     std::vector<std::unique_ptr<TField>> fields_;
     std::unique_ptr<ResultSet> result_;   // the rows as read
+    // After a first page read through the statement limited to it: the whole statement, bound,
+    // that takes over once a read goes past that page.
+    std::unique_ptr<class Statement> wholeAfterPage_;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;        // deleted rows whose deletion is still pending
     int pending_ = 0;                 // rows of rows_ inserted or modified and not written yet

@@ -4,6 +4,7 @@
 
 #include "ui/controls/TDBEdit.h"
 #include "ui/grid/TDBGrid.h"
+#include "ui/forms/OnDemandForm.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
@@ -240,6 +241,76 @@ TEST_F(Forms, ComponentsAreFoundByExactClassNameWithoutEnteringOwnedForms)
                                     "TF_Teste:F_Teste"}));
     EXPECT_EQ(form.FindComponent("Novo1"), form.Novo1);
     EXPECT_EQ(sub->FindComponent("Novo1"), sub->Novo1);
+}
+
+// A dialog and a descendant of it that build their controls on first use, as the library's dialogs
+// made at load do: the base's controls come first, and each build runs once.
+class TF_Base : public ui::TForm {
+    Q_OBJECT
+public:
+    TF_Base(QObject* owner, ui::TBuild when) : TForm(owner, "F_Base")
+    {
+        Build(when, [this] {
+            builds << "base";
+            Edit1 = new QLineEdit(this);
+            Edit1->setObjectName("Edit1");
+            OnShow = [this](QObject*) { shownWith = Edit1 && Edit2 ? "both" : "missing"; };
+        });
+    }
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QStringList builds;
+    QString shownWith;
+};
+
+class TF_Derived : public TF_Base {
+    Q_OBJECT
+public:
+    TF_Derived(QObject* owner, ui::TBuild when) : TF_Base(owner, when)
+    {
+        Build(when, [this] {
+            builds << QString("derived after %1").arg(Edit1 ? "base" : "nothing");
+            Edit2 = new QLineEdit(this);
+            Edit2->setObjectName("Edit2");
+        });
+    }
+};
+
+TEST_F(Forms, AFormMadeToBuildOnFirstUseBuildsOnceAtItsFirstAccessOrShow)
+{
+    TF_Derived now(nullptr, ui::TBuild::Now);
+    EXPECT_EQ(now.builds, QStringList({"base", "derived after base"}));
+
+    auto* waiting = new TF_Derived(nullptr, ui::TBuild::OnFirstUse);
+    EXPECT_EQ(waiting->objectName(), "F_Base");
+    EXPECT_TRUE(waiting->findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(waiting->builds.isEmpty());
+
+    ui::OnDemandForm<TF_Derived> reference;
+    reference = waiting;
+    EXPECT_EQ(reference.Object(), waiting);
+    EXPECT_TRUE(waiting->builds.isEmpty()) << "keeping the reference builds nothing";
+    EXPECT_EQ(reference->Edit2->objectName(), "Edit2");   // the access builds, whole
+    EXPECT_EQ(waiting->builds, QStringList({"base", "derived after base"}));
+    EXPECT_EQ(static_cast<TF_Derived*>(reference)->Edit1, waiting->Edit1);
+    waiting->Show();
+    EXPECT_EQ(waiting->shownWith, "both");
+    EXPECT_EQ(waiting->builds.size(), 2) << "built once";
+
+    delete waiting;
+    EXPECT_EQ(reference.Object(), nullptr) << "the reference empties itself when its form goes";
+}
+
+TEST_F(Forms, ShowingOrSearchingAFormThatWaitsBuildsItFirst)
+{
+    TF_Derived shown(nullptr, ui::TBuild::OnFirstUse);
+    shown.Show();
+    EXPECT_EQ(shown.shownWith, "both") << "the show handler sees every control";
+    shown.hide();
+
+    TF_Derived searched(nullptr, ui::TBuild::OnFirstUse);
+    EXPECT_EQ(searched.FindComponent("Edit2"), searched.Edit2);
+    EXPECT_NE(searched.Edit2, nullptr);
 }
 
 }  // namespace

@@ -52,9 +52,24 @@ TForm::~TForm()
     if (qApp) qApp->removeEventFilter(this);
 }
 
+void TForm::Build(TBuild when, std::function<void()> build)
+{
+    if (when == TBuild::Now && pendingBuilds_.empty()) build();
+    else pendingBuilds_.push_back(std::move(build));
+}
+
+void TForm::EnsureBuilt()
+{
+    // Taken out first: a build that asks for the form again finds nothing left to do.
+    const std::vector<std::function<void()>> builds = std::move(pendingBuilds_);
+    pendingBuilds_.clear();
+    for (const std::function<void()>& build : builds) build();
+}
+
 void TForm::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
+        EnsureBuilt();
         if (OnShow) OnShow(this);
         if (!centred_) {
             centred_ = true;
@@ -188,6 +203,8 @@ void TForm::SetPopupMenu(TPopupMenu* menu)
 
 QList<QObject*> TForm::Components() const
 {
+    // Whoever looks for the controls needs them there.
+    const_cast<TForm*>(this)->EnsureBuilt();
     QList<QObject*> list;
     collect(this, list);
     return list;

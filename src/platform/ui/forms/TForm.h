@@ -9,11 +9,18 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+#include <vector>
+
 class QEventLoop;
 
 namespace ui {
 
 class TPopupMenu;
+
+// When a form builds its controls: as it is made, or at its first use (a form made long before the
+// user needs it, as the dialogs the library makes at load).
+enum class TBuild { Now, OnFirstUse };
 
 class TForm : public QDialog {
     Q_OBJECT
@@ -60,7 +67,15 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Builds the controls of a form made to build them at first use, once; showing the form, or
+    // looking for its components, does it first.
+    void EnsureBuilt();
+
 protected:
+    // Runs `build` now, or keeps it for the first use; the builds kept run in the order given, so
+    // that a class's controls come after those of the class it derives from.
+    void Build(TBuild when, std::function<void()> build);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +91,7 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     bool active_ = false;
     bool centred_ = false;
+    std::vector<std::function<void()>> pendingBuilds_;
 };
 
 }  // namespace ui
