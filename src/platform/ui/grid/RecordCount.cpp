@@ -1,6 +1,7 @@
 #include "ui/grid/RecordCount.h"
 
 #include "db/TQuery.h"
+#include "db/dialect/CountStatement.h"
 
 namespace ui {
 
@@ -9,7 +10,8 @@ int CountRecords(db::TQuery& DataSet)
     if (DataSet.AllFetched()) return DataSet.LoadedCount();
     db::TQuery count(nullptr, QStringLiteral("Q_Contagem"));
     count.DatabaseName = DataSet.DatabaseName;
-    count.SQL().SetText(QStringLiteral("select count(1) from (\n%1\n)").arg(DataSet.SQL().Text()));
+    count.SQL().SetText(db::dialect::countStatement(DataSet.SQL().Text()));
+    count.ReadOnlyScope = DataSet.ReadOnlyScope;
     for (int i = 0; i < DataSet.Params().Count(); ++i) {
         const db::TParam& param = DataSet.Params().Items(i);
         if (db::TParam* same = count.Params().FindParam(param.Name())) *same = param;

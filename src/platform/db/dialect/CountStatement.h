@@ -1,0 +1,15 @@
+#pragma once
+// The statement that counts the rows of another. Sorting changes no count, and a sort the count
+// does not need is most of its cost: a derived table with its own ORDER BY cannot be merged into
+// the count, so the engine would sort every row only to count it.
+#include <QString>
+
+namespace db::dialect {
+
+// `select count(1) from (<sql>)`, with the statement's ORDER BY clauses left out wherever leaving
+// them out cannot change which rows there are: never when the statement numbers, limits or windows
+// its rows (ROWNUM, LIMIT, OFFSET, FETCH, OVER, WITHIN GROUP, KEEP), and never when a text
+// cannot be read into tokens; the statement is then counted as written.
+QString countStatement(const QString& sql);
+
+}  // namespace db::dialect
