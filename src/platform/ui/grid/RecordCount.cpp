@@ -11,7 +11,6 @@ int CountRecords(db::TQuery& DataSet)
     db::TQuery count(nullptr, QStringLiteral("Q_Contagem"));
     count.DatabaseName = DataSet.DatabaseName;
     count.SQL().SetText(db::dialect::countStatement(DataSet.SQL().Text()));
-    count.ReadOnlyScope = DataSet.ReadOnlyScope;
     for (int i = 0; i < DataSet.Params().Count(); ++i) {
         const db::TParam& param = DataSet.Params().Items(i);
         if (db::TParam* same = count.Params().FindParam(param.Name())) *same = param;
