@@ -95,26 +95,17 @@ private:
         ~Deeper() { p.opened_.pop_back(); }
     };
 
-    Kind disjunction()
-    {
-        Kind kind = conjunction();
-        while (atWord("OR")) {
-            const Token& op = current();
-            if (kind != Kind::Condition) refuse(CriterionFault::Unexpected, op);
-            ++at_;
-            needCondition(conjunction());
-        }
-        return kind;
-    }
+    Kind disjunction() { return joined("OR", &Parser::conjunction); }
+    Kind conjunction() { return joined("AND", &Parser::negation); }
 
-    Kind conjunction()
+    // Operands read by `operand`, joined by the word `op`: each side must be a condition.
+    Kind joined(const char* op, Kind (Parser::*operand)())
     {
-        Kind kind = negation();
-        while (atWord("AND")) {
-            const Token& op = current();
-            if (kind != Kind::Condition) refuse(CriterionFault::Unexpected, op);
+        Kind kind = (this->*operand)();
+        while (atWord(op)) {
+            if (kind != Kind::Condition) refuse(CriterionFault::Unexpected, current());
             ++at_;
-            needCondition(negation());
+            needCondition((this->*operand)());
         }
         return kind;
     }

@@ -45,6 +45,19 @@ protected:
 
     QString address(const char* query = "") const { return t->path + QString::fromUtf8(query); }
 
+    // The host's routine that keeps the session's company, as the company database has it.
+    void createSetEmpresa()
+    {
+        t->seed("CREATE FUNCTION kelba.pkg_kelba__set_empresa(empresa numeric) RETURNS void LANGUAGE sql"
+                " AS $$ SELECT set_config('kelba.empresa', empresa::text, false) $$");
+    }
+    void setEmpresa(int empresa)
+    {
+        auto set = t->connection->prepare("begin kelba.pkg_kelba.set_empresa(:e); end;", {"e"});
+        set.bind("e", empresa);
+        set.exec();
+    }
+
     // The round trips `work` costs over the session and its readers, from libpq's record of the
     // messages: each trip is what was sent before waiting for the server's answer (what was sent
     // last without waiting is no trip: it goes with the next one).
@@ -300,11 +313,8 @@ TEST_F(PostgresqlEngine, AListReadOnDemandSeesTheSessionsRoleAndValues)
     // taken (its rights on the host's tables) and the values the host's routines keep.
     const QString role = QUrl(t->path).path().mid(1) + QStringLiteral("_papel");
     t->seed(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
-    t->seed("CREATE FUNCTION kelba.pkg_kelba__set_empresa(empresa numeric) RETURNS void LANGUAGE sql"
-            " AS $$ SELECT set_config('kelba.empresa', empresa::text, false) $$");
-    auto set = t->connection->prepare("begin kelba.pkg_kelba.set_empresa(:e); end;", {"e"});
-    set.bind("e", 7);
-    set.exec();
+    createSetEmpresa();
+    setEmpresa(7);
     t->seed(QStringLiteral("SET ROLE %1").arg(role));
     db::TQuery q;
     q.SQL().Add("select current_user || '/' || current_setting('kelba.empresa') from dual");
@@ -322,13 +332,7 @@ TEST_F(PostgresqlEngine, EachListReadOnDemandSeesTheSessionAsItIsWhenItOpens)
     // every way the session changes them must reach the next list.
     const QString role = QUrl(t->path).path().mid(1) + QStringLiteral("_papel2");
     t->seed(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
-    t->seed("CREATE FUNCTION kelba.pkg_kelba__set_empresa(empresa numeric) RETURNS void LANGUAGE sql"
-            " AS $$ SELECT set_config('kelba.empresa', empresa::text, false) $$");
-    auto setEmpresa = [&](int empresa) {
-        auto set = t->connection->prepare("begin kelba.pkg_kelba.set_empresa(:e); end;", {"e"});
-        set.bind("e", empresa);
-        set.exec();
-    };
+    createSetEmpresa();
     auto listed = [] {
         db::TQuery q;
         q.SQL().Add("select current_user || '/' || current_setting('kelba.empresa') from dual");
@@ -464,15 +468,9 @@ TEST_F(PostgresqlEngine, AListThatOutgrowsItsFirstRowsIsReadWholeFromOneSnapshot
 
 TEST_F(PostgresqlEngine, TheSessionsValuesReachTheServerFunctionsOfAListInTheTripThatOpensIt)
 {
-    t->seed("CREATE FUNCTION kelba.pkg_kelba__set_empresa(empresa numeric) RETURNS void LANGUAGE sql"
-            " AS $$ SELECT set_config('kelba.empresa', empresa::text, false) $$");
+    createSetEmpresa();
     t->seed("CREATE FUNCTION kelba.pkg_kelba__empresa() RETURNS text LANGUAGE sql"
             " AS $$ SELECT current_setting('kelba.empresa', true) $$");
-    auto setEmpresa = [&](int empresa) {
-        auto set = t->connection->prepare("begin kelba.pkg_kelba.set_empresa(:e); end;", {"e"});
-        set.bind("e", empresa);
-        set.exec();
-    };
     auto listed = [] {
         db::TQuery q;
         q.SQL().Add("select kelba.pkg_kelba.empresa from dual");
