@@ -10,7 +10,7 @@
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
-#include "search/C_FiltroGlobal.h"
+#include "forms/C_FiltroGlobal.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,5 +1,6 @@
 #include "C_EntryGrid2.h"
 
+#include "forms/C_FiltroGlobal.h"
 #include "forms/IncrementalSearch.h"
 #include "forms/ListOrdering.h"
 #include "forms/ListSettings.h"
@@ -25,7 +26,6 @@
 #include "ui/languages/TsiLang.h"
 #include "ui/languages/TsiLangDispatcher.h"
 #include "report/Preview.h"
-#include "search/C_FiltroGlobal.h"
 
 #include <QLayout>
 #include <QPlainTextEdit>

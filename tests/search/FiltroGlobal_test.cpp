@@ -6,7 +6,7 @@
 #include "db/TDataSource.h"
 #include "forms/C_EntryGrid2.h"
 #include "host/U_Datamodule_Library.h"
-#include "search/C_FiltroGlobal.h"
+#include "forms/C_FiltroGlobal.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TSpeedButton.h"
 #include "ui/forms/TToolButton.h"

@@ -4,7 +4,7 @@
 #include "GridWork.h"
 #include "SearchTest.h"
 
-#include "search/C_FiltroGlobal.h"
+#include "forms/C_FiltroGlobal.h"
 #include "search/C_PesquisaGlobal5Report.h"
 
 #include "forms/ListStatusLine.h"

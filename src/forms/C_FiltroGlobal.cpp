@@ -1,4 +1,4 @@
-#include "search/C_FiltroGlobal.h"
+#include "forms/C_FiltroGlobal.h"
 
 #include "db/Exceptions.h"
 #include "db/TQuery.h"
