@@ -6,7 +6,7 @@
 #include "ui/forms/TApplication.h"
 
 #include "db/TDataSource.h"
-#include "db/TDatabase.h"
+#include "db/TransactionGuard.h"
 #include "db/TQuery.h"
 #include "ui/controls/ElidedLabel.h"
 #include "ui/controls/TDBEdit.h"
@@ -225,19 +225,11 @@ void RegraAliquotaIpi(db::TDataSource* source, ui::TDBRadioGroup* tipo, std::ini
 
 void GravaNaHora(db::TQuery* dataset, const std::function<void()>& change, const std::function<void()>& onApplied)
 {
-    db::TDatabase* database = dataset->Database();
-    if (!database->InTransaction()) database->StartTransaction();
-    try {
-        change();
-        dataset->ApplyUpdates();
-        if (onApplied) onApplied();
-        if (database->InTransaction()) database->Commit();
-    } catch (...) {
-        if (database->InTransaction()) database->Rollback();
-        dataset->CancelUpdates();
-        throw;
-    }
-    dataset->CommitUpdates();
+    db::TransactionGuard transaction(*dataset);
+    change();
+    dataset->ApplyUpdates();
+    if (onApplied) onApplied();
+    transaction.Commit();
 }
 
 }  // namespace Detalhe

@@ -3,7 +3,7 @@
 #include "fiscal/DetalheControles.h"
 #include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
 #include "db/Exceptions.h"
-#include "db/TDatabase.h"
+#include "db/TransactionGuard.h"
 #include "db/TQuery.h"
 #include "host/Permissoes.h"
 #include "host/RotinasBanco.h"
@@ -304,22 +304,17 @@ void TF_ClassificacaoFiscalDetalheGeracaoFCP::B_GravaClick(QObject*)
     if (ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
 
     db::TQuery conexao(nullptr);
-    db::TDatabase* banco = conexao.Database();
-    if (!banco->InTransaction()) banco->StartTransaction();
+    // One transaction over the run: a failure, or an abort, undoes every insertion. Failing to
+    // start it is not the run's error: it goes to the error window.
+    std::optional<db::TransactionGuard> transacao(std::in_place, *conexao.Database());
     int incluidos = 0;
     try {
         incluidos = gera(inicial, final, uf);
-        if (banco->InTransaction()) banco->Commit();
+        transacao->Commit();
     } catch (const db::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        if (banco->InTransaction()) {
-            // The error that ended the run is the one to report, not a rollback's.
-            try {
-                banco->Rollback();
-            } catch (...) {
-            }
-        }
+        transacao.reset();   // rolled back before the user reads why
         ui::MessageDlg(ui::ExceptionMessage(e), ui::mtError, ui::mbOK);
         return;
     }

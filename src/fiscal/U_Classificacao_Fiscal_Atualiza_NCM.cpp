@@ -1,12 +1,11 @@
 #include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
 
-#include "db/ControlsDisabled.h"
 #include "db/Exceptions.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "fiscal/ColunasEditaveis.h"
-#include "fiscal/CommitPorLinha.h"
+#include "fiscal/CorrecaoEmLote.h"
 #include "fiscal/RodapeMarcacao.h"
 #include "fiscal/SincronizacaoNCM.h"
 #include "forms/IncrementalSearch.h"
@@ -62,23 +61,17 @@ void comoData(db::TParam& param, const db::TField& field)
     param.SetAsDateTime(field.IsNull() ? dataZero() : field.AsDateTime());
 }
 
+QString concluidoComSucesso()
+{
+    return Traduzido(QStringLiteral("Processo de atualização concluído com sucesso!"), QStringLiteral("¡Proceso de actualización concluido con éxito!"),
+                     QStringLiteral("Update process finished successfully!"));
+}
+
 QString erroAoCorrigir()
 {
     return Traduzido(QStringLiteral("Erro ao efetuar correções! Aguarde uns Minutos para Atualização dos Dados"),
                      QStringLiteral("¡Error al efectuar correcciones! Espere unos Minutos para la Actualización de los Datos"),
                      QStringLiteral("Error while applying the corrections! Wait a few minutes for the data to be updated"));
-}
-
-// The bottom of the screen ends a run that failed half-way: the session must not stay in the
-// replication mode that the interrupted block switched on.
-void desligaReplicacao()
-{
-    try {
-        db::TQuery desliga(nullptr);
-        desliga.SQL().SetText(QStringLiteral("begin kelba.pkg_rpl.disable_replication_mode; end;"));
-        desliga.ExecSQL();
-    } catch (...) {
-    }
 }
 
 QStringList comandoDivergente()
@@ -448,25 +441,12 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::btnAtualizarClick(QObject*)
     else AplicaNCMExpirado();
 }
 
-void TF_Classificacao_Fiscal_Atualiza_NCM::aplicaERecarrega(const std::function<void()>& aplica)
+CorrecaoEmLote TF_Classificacao_Fiscal_Atualiza_NCM::lote()
 {
-    try {
-        aplica();
-    } catch (...) {
-        // The lists show what the database holds now; the error that stopped the run is the one
-        // the user reads.
-        pnlRodape->Zera();
-        try {
-            CarregaListas();
-        } catch (...) {
-        }
-        throw;
-    }
-    pnlRodape->Zera();
-    CarregaListas();
+    return CorrecaoEmLote(*pnlRodape, [this](bool travada) { trava(travada); }, [this] { CarregaListas(); });
 }
 
-bool TF_Classificacao_Fiscal_Atualiza_NCM::confirma(db::TQuery& q, const QString& pergunta)
+bool TF_Classificacao_Fiscal_Atualiza_NCM::temOQueAplicar(db::TQuery& q)
 {
     if (!q.Active() || q.IsEmpty()) return false;
     const int marca = q.FieldByName(kAplicar).Index();
@@ -479,31 +459,7 @@ bool TF_Classificacao_Fiscal_Atualiza_NCM::confirma(db::TQuery& q, const QString
                        ui::mtWarning, ui::mbOK);
         ui::Abort();
     }
-    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
-}
-
-void TF_Classificacao_Fiscal_Atualiza_NCM::percorreMarcados(db::TQuery& q, const std::function<void(db::TQuery&)>& passo)
-{
-    // The grid follows the rows only once the run is over.
-    const db::ControlsDisabled quieto(q);
-    q.First();
-    pnlRodape->Inicia(q.RecordCount());
-    trava(true);
-    try {
-        CommitPorLinha commits(q);
-        db::TField& marca = q.FieldByName(kAplicar);
-        // Every row of the list, whatever the grid shows.
-        for (int feitos = 1; !q.Eof(); ++feitos) {
-            if (marca.AsInteger() == 1) passo(q);
-            q.Next();
-            pnlRodape->Avanca(feitos);
-        }
-        commits.Conclui();
-    } catch (...) {
-        trava(false);
-        throw;
-    }
-    trava(false);
+    return true;
 }
 
 void TF_Classificacao_Fiscal_Atualiza_NCM::exigeDireitosDosMarcados()
@@ -529,13 +485,10 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMDivergente()
     // Checked here, whatever enabled the button; the marks stay for the user to change.
     exigeDireitosDosMarcados();
     bool concluido = false;
-    aplicaERecarrega([&] {
+    CorrecaoEmLote correcao = lote();
+    correcao.Recarregando([&] {
         db::TQuery& q = *Q_NCM_Divergente;
-        if (!confirma(q, Traduzido(QStringLiteral("Deseja aplicar a correção do NCM no Cadastro de Classificação Fiscal para todos os Códigos selecionados?"),
-                                   QStringLiteral("¿Desea aplicar la corrección del NCM en el Registro de Clasificación Fiscal para todos los Códigos "
-                                                  "seleccionados?"),
-                                   QStringLiteral("Do you want to apply the NCM correction to the tax classification register for every selected code?"))))
-            return;
+        if (!temOQueAplicar(q)) return;
         db::TQuery atualiza(nullptr, QStringLiteral("Q_Atualiza_NCM"));
         atualiza.SQL().SetLines({"begin",
                                  "  kelba_fis.pkg_classificacao_fiscal.atualiza_ncm(:p_id_classificacao_fiscal, :p_inicio_vigencia, :p_fim_vigencia);",
@@ -545,40 +498,34 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMDivergente()
                                "  kelba_fis.pkg_classificacao_fiscal.incluir_ncm(:p_desc_ncm, :p_igual_codigo, :p_codigo_classificacao, :p_ncm,",
                                "    :p_ncm_formatado, :p_formatar, :p_inicio_vigencia, :p_fim_vigencia, :p_cst_pis, :p_aliquota_pis, :p_aliquota_cofins);",
                                "end;"});
-        try {
-            percorreMarcados(q, [&](db::TQuery& linha) {
-                const auto campo = [&](const char* name) -> db::TField& { return linha.FieldByName(QString::fromLatin1(name)); };
-                const QString operacao = campo("OPERACAO").AsString().left(1);
-                if (operacao == QLatin1String("A")) {
-                    comoNumero(atualiza.ParamByName(QStringLiteral("p_id_classificacao_fiscal")), campo("ID_CLASSIFICACAO_FISCAL"));
-                    comoData(atualiza.ParamByName(QStringLiteral("p_inicio_vigencia")), campo("INICIO_VIGENCIA"));
-                    comoData(atualiza.ParamByName(QStringLiteral("p_fim_vigencia")), campo("FIM_VIGENCIA"));
-                    atualiza.ExecSQL();
-                } else if (operacao == QLatin1String("I")) {
-                    comoTexto(inclui.ParamByName(QStringLiteral("p_desc_ncm")), campo("DESC_NCM"));
-                    comoNumero(inclui.ParamByName(QStringLiteral("p_igual_codigo")), campo("IGUAL"));
-                    comoNumero(inclui.ParamByName(QStringLiteral("p_codigo_classificacao")), campo("CODIGO_CLASSIFICACAO"));
-                    comoTexto(inclui.ParamByName(QStringLiteral("p_ncm")), campo("NCM"));
-                    comoTexto(inclui.ParamByName(QStringLiteral("p_ncm_formatado")), campo("NCM_FORMATADO"));
-                    comoNumero(inclui.ParamByName(QStringLiteral("p_formatar")), campo("FORMATAR"));
-                    comoData(inclui.ParamByName(QStringLiteral("p_inicio_vigencia")), campo("INICIO_VIGENCIA"));
-                    comoData(inclui.ParamByName(QStringLiteral("p_fim_vigencia")), campo("FIM_VIGENCIA"));
-                    comoTexto(inclui.ParamByName(QStringLiteral("p_cst_pis")), campo("CST_PIS"));
-                    comoNumero(inclui.ParamByName(QStringLiteral("p_aliquota_pis")), campo("ALIQUOTA_PIS"));
-                    comoNumero(inclui.ParamByName(QStringLiteral("p_aliquota_cofins")), campo("ALIQUOTA_COFINS"));
-                    inclui.ExecSQL();
-                }
-            });
-        } catch (const db::EAbort&) {
-            throw;
-        } catch (const std::exception&) {
-            ui::MessageDlg(erroAoCorrigir(), ui::mtWarning, ui::mbOK);
-            throw;
-        }
-        ui::MessageDlg(Traduzido(QStringLiteral("Processo de atualização concluído com sucesso!"), QStringLiteral("¡Proceso de actualización concluido con éxito!"),
-                                 QStringLiteral("Update process finished successfully!")),
-                       ui::mtInformation, ui::mbOK);
-        concluido = true;
+        const CorrecaoEmLote::Textos textos{
+            Traduzido(QStringLiteral("Deseja aplicar a correção do NCM no Cadastro de Classificação Fiscal para todos os Códigos selecionados?"),
+                      QStringLiteral("¿Desea aplicar la corrección del NCM en el Registro de Clasificación Fiscal para todos los Códigos seleccionados?"),
+                      QStringLiteral("Do you want to apply the NCM correction to the tax classification register for every selected code?")),
+            concluidoComSucesso(), erroAoCorrigir()};
+        concluido = correcao.Aplica(q, kAplicar, textos, [&](db::TQuery& linha) {
+            const auto campo = [&](const char* name) -> db::TField& { return linha.FieldByName(QString::fromLatin1(name)); };
+            const QString operacao = campo("OPERACAO").AsString().left(1);
+            if (operacao == QLatin1String("A")) {
+                comoNumero(atualiza.ParamByName(QStringLiteral("p_id_classificacao_fiscal")), campo("ID_CLASSIFICACAO_FISCAL"));
+                comoData(atualiza.ParamByName(QStringLiteral("p_inicio_vigencia")), campo("INICIO_VIGENCIA"));
+                comoData(atualiza.ParamByName(QStringLiteral("p_fim_vigencia")), campo("FIM_VIGENCIA"));
+                atualiza.ExecSQL();
+            } else if (operacao == QLatin1String("I")) {
+                comoTexto(inclui.ParamByName(QStringLiteral("p_desc_ncm")), campo("DESC_NCM"));
+                comoNumero(inclui.ParamByName(QStringLiteral("p_igual_codigo")), campo("IGUAL"));
+                comoNumero(inclui.ParamByName(QStringLiteral("p_codigo_classificacao")), campo("CODIGO_CLASSIFICACAO"));
+                comoTexto(inclui.ParamByName(QStringLiteral("p_ncm")), campo("NCM"));
+                comoTexto(inclui.ParamByName(QStringLiteral("p_ncm_formatado")), campo("NCM_FORMATADO"));
+                comoNumero(inclui.ParamByName(QStringLiteral("p_formatar")), campo("FORMATAR"));
+                comoData(inclui.ParamByName(QStringLiteral("p_inicio_vigencia")), campo("INICIO_VIGENCIA"));
+                comoData(inclui.ParamByName(QStringLiteral("p_fim_vigencia")), campo("FIM_VIGENCIA"));
+                comoTexto(inclui.ParamByName(QStringLiteral("p_cst_pis")), campo("CST_PIS"));
+                comoNumero(inclui.ParamByName(QStringLiteral("p_aliquota_pis")), campo("ALIQUOTA_PIS"));
+                comoNumero(inclui.ParamByName(QStringLiteral("p_aliquota_cofins")), campo("ALIQUOTA_COFINS"));
+                inclui.ExecSQL();
+            }
+        });
     });
     if (concluido) pgnAtualizaNCM->setCurrentWidget(tbsNCMExpirado);
 }
@@ -587,12 +534,10 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMExpirado()
 {
     // Moving materials and products to another classification is an update.
     ExigeDireito(TDireito::Alterar);
-    aplicaERecarrega([&] {
+    CorrecaoEmLote correcao = lote();
+    correcao.Recarregando([&] {
         db::TQuery& q = *Q_NCM_Expirado;
-        if (!confirma(q, Traduzido(QStringLiteral("Deseja aplicar a correção do NCM dos Materiais, Serviços e Produtos selecionados?"),
-                                   QStringLiteral("¿Desea aplicar la corrección del NCM de los Materiales, Servicios y Productos seleccionados?"),
-                                   QStringLiteral("Do you want to apply the NCM correction to the selected materials, services and products?"))))
-            return;
+        if (!temOQueAplicar(q)) return;
         db::TQuery troca(nullptr, QStringLiteral("Q_Troca_Classificacao"));
         troca.SQL().SetLines({"begin",
                               "  kelba.pkg_rpl.enable_replication_mode;",
@@ -608,26 +553,20 @@ void TF_Classificacao_Fiscal_Atualiza_NCM::AplicaNCMExpirado()
                               "  commit;",
                               "  kelba.pkg_rpl.disable_replication_mode;",
                               "end;"});
-        try {
-            percorreMarcados(q, [&](db::TQuery& linha) {
-                // A marked row without a replacement stays as it is.
-                db::TField& sugerido = linha.FieldByName(kIdSugerido);
-                if (sugerido.AsFloat() <= 0) return;
-                comoNumero(troca.ParamByName(QStringLiteral("p_id_classificacao_fiscal")), sugerido);
-                comoTexto(troca.ParamByName(QStringLiteral("codigo_produto")), linha.FieldByName(QStringLiteral("CODIGO_PRODUTO")));
-                comoTexto(troca.ParamByName(QStringLiteral("codigo_material")), linha.FieldByName(QStringLiteral("CODIGO_MATERIAL")));
-                troca.ExecSQL();
-            });
-        } catch (const db::EAbort&) {
-            throw;
-        } catch (const std::exception&) {
-            desligaReplicacao();
-            ui::MessageDlg(erroAoCorrigir(), ui::mtWarning, ui::mbOK);
-            throw;
-        }
-        ui::MessageDlg(Traduzido(QStringLiteral("Processo de atualização concluído com sucesso!"), QStringLiteral("¡Proceso de actualización concluido con éxito!"),
-                                 QStringLiteral("Update process finished successfully!")),
-                       ui::mtInformation, ui::mbOK);
+        const CorrecaoEmLote::Textos textos{
+            Traduzido(QStringLiteral("Deseja aplicar a correção do NCM dos Materiais, Serviços e Produtos selecionados?"),
+                      QStringLiteral("¿Desea aplicar la corrección del NCM de los Materiales, Servicios y Productos seleccionados?"),
+                      QStringLiteral("Do you want to apply the NCM correction to the selected materials, services and products?")),
+            concluidoComSucesso(), erroAoCorrigir()};
+        correcao.Aplica(q, kAplicar, textos, [&](db::TQuery& linha) {
+            // A marked row without a replacement stays as it is.
+            db::TField& sugerido = linha.FieldByName(kIdSugerido);
+            if (sugerido.AsFloat() <= 0) return;
+            comoNumero(troca.ParamByName(QStringLiteral("p_id_classificacao_fiscal")), sugerido);
+            comoTexto(troca.ParamByName(QStringLiteral("codigo_produto")), linha.FieldByName(QStringLiteral("CODIGO_PRODUTO")));
+            comoTexto(troca.ParamByName(QStringLiteral("codigo_material")), linha.FieldByName(QStringLiteral("CODIGO_MATERIAL")));
+            troca.ExecSQL();
+        });
     });
 }
 

@@ -6,6 +6,7 @@
 // opens it.
 #include "forms/C_Filter5.h"
 
+class CorrecaoEmLote;
 class ListStatusLine;
 class QFrame;
 class QLabel;
@@ -83,14 +84,12 @@ public:
 
 private:
     db::TQuery& listaDaAba();
-    // Runs one of the two applications, then reloads the lists whatever happened.
-    void aplicaERecarrega(const std::function<void()>& aplica);
-    // The first steps of both applications: false when the user did not confirm.
-    bool confirma(db::TQuery& q, const QString& pergunta);
+    // The run of either application, which reloads the lists whatever happened.
+    CorrecaoEmLote lote();
+    // False for an empty list; warns and aborts when no row is marked.
+    bool temOQueAplicar(db::TQuery& q);
     // Refuses, before anything is written, a run whose marked rows need a right the user lacks.
     void exigeDireitosDosMarcados();
-    // Walks the marked rows of `q` with the progress bar, running `passo` on each.
-    void percorreMarcados(db::TQuery& q, const std::function<void(db::TQuery&)>& passo);
     void sugere(int row, const QVariant& id);
     void trava(bool travada);
     void criaTraducao();

@@ -5,7 +5,7 @@
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 #include "fiscal/ColunasEditaveis.h"
-#include "fiscal/CommitPorLinha.h"
+#include "fiscal/CorrecaoEmLote.h"
 #include "fiscal/RodapeMarcacao.h"
 #include "forms/ListStatusLine.h"
 #include "host/Permissoes.h"
@@ -231,33 +231,12 @@ void TF_Classificacao_Fiscal_CEST::btnAtualizarClick(QObject*)
     // The corrections change classifications: checked here, whatever enabled the button.
     ExigeDireito(TDireito::Alterar);
     if (!btnAtualizar->isEnabled()) return;
-    try {
-        aplica();
-    } catch (...) {
-        // The list shows what the database holds now; the error that stopped the run is the one
-        // the user reads.
-        pnlRodape->Zera();
-        try {
-            CarregaCESTDivergente();
-        } catch (...) {
-        }
-        throw;
-    }
-    pnlRodape->Zera();
-    CarregaCESTDivergente();
+    CorrecaoEmLote lote(*pnlRodape, [this](bool travada) { trava(travada); }, [this] { CarregaCESTDivergente(); });
+    lote.Recarregando([&] { aplica(lote); });
 }
 
-void TF_Classificacao_Fiscal_CEST::aplica()
+void TF_Classificacao_Fiscal_CEST::aplica(CorrecaoEmLote& lote)
 {
-    if (ui::MessageDlg(Traduzido(QStringLiteral("Deseja Aplicar as Correções dos registros?"), QStringLiteral("¿Desea Aplicar las Correcciones de los registros?"),
-                                 QStringLiteral("Do you want to apply the corrections to the records?")),
-                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-        return;
-    db::TQuery& q = *Q_CEST_NCM;
-    q.First();
-    const int linhas = q.RecordCount();
-    pnlRodape->Inicia(linhas);
-
     db::TQuery correcao(nullptr, QStringLiteral("Q_Corrige_CEST"));
     correcao.DatabaseName = QStringLiteral("Data_Base");
     correcao.SQL().SetLines({"begin",
@@ -268,47 +247,21 @@ void TF_Classificacao_Fiscal_CEST::aplica()
                              "  commit;",
                              "  kelba.pkg_rpl.disable_replication_mode;",
                              "end;"});
-    const int marca = q.FieldByName(kAtualiza).Index();
-    const int chave = q.FieldByName(QStringLiteral("id_classificacao_fiscal")).Index();
-    const int sugerido = q.FieldByName(kSugerido).Index();
-
-    trava(true);
-    try {
-        CommitPorLinha commits(correcao);
-        // Every row of the list, whatever the grid shows; each marked one is committed by itself.
-        for (int linha = 0; linha < linhas; ++linha) {
-            if (q.valueAt(linha, marca).toInt() == 1) {
-                correcao.ParamByName(QStringLiteral("p_id_classificacao_fiscal")).SetAsFloat(q.valueAt(linha, chave).toDouble());
-                correcao.ParamByName(QStringLiteral("p_cest")).SetAsString(db::variantToText(q.valueAt(linha, sugerido)));
-                correcao.ExecSQL();
-            }
-            pnlRodape->Avanca(linha + 1);
-        }
-        commits.Conclui();
-    } catch (const db::EAbort&) {
-        trava(false);
-        throw;
-    } catch (const std::exception&) {
-        trava(false);
-        // The block stopped before switching the replication mode off; the session must not
-        // stay in it.
-        try {
-            db::TQuery desliga(nullptr);
-            desliga.SQL().SetText(QStringLiteral("begin kelba.pkg_rpl.disable_replication_mode; end;"));
-            desliga.ExecSQL();
-        } catch (...) {
-        }
-        ui::MessageDlg(Traduzido(QStringLiteral("Erro ao efetuaar correções! Aguarde uns Minutos para Atualização dos Dados"),
-                                 QStringLiteral("¡Error al efectuar correcciones! Espere unos Minutos para la Actualización de los Datos"),
-                                 QStringLiteral("Error while applying the corrections! Wait a few minutes for the data to be updated")),
-                       ui::mtWarning, ui::mbOK);
-        throw;
-    }
-    trava(false);
-    ui::MessageDlg(Traduzido(QStringLiteral("Processo Concluido! Aguarde uns Minutos para Atualização dos Dados"),
-                             QStringLiteral("¡Proceso Concluido! Espere unos Minutos para la Actualización de los Datos"),
-                             QStringLiteral("Process finished! Wait a few minutes for the data to be updated")),
-                   ui::mtInformation, ui::mbOK);
+    const CorrecaoEmLote::Textos textos{
+        Traduzido(QStringLiteral("Deseja Aplicar as Correções dos registros?"), QStringLiteral("¿Desea Aplicar las Correcciones de los registros?"),
+                  QStringLiteral("Do you want to apply the corrections to the records?")),
+        Traduzido(QStringLiteral("Processo Concluido! Aguarde uns Minutos para Atualização dos Dados"),
+                  QStringLiteral("¡Proceso Concluido! Espere unos Minutos para la Actualización de los Datos"),
+                  QStringLiteral("Process finished! Wait a few minutes for the data to be updated")),
+        Traduzido(QStringLiteral("Erro ao efetuaar correções! Aguarde uns Minutos para Atualização dos Dados"),
+                  QStringLiteral("¡Error al efectuar correcciones! Espere unos Minutos para la Actualización de los Datos"),
+                  QStringLiteral("Error while applying the corrections! Wait a few minutes for the data to be updated")),
+    };
+    lote.Aplica(*Q_CEST_NCM, kAtualiza, textos, [&](db::TQuery& linha) {
+        correcao.ParamByName(QStringLiteral("p_id_classificacao_fiscal")).SetAsFloat(linha.FieldByName(QStringLiteral("id_classificacao_fiscal")).AsFloat());
+        correcao.ParamByName(QStringLiteral("p_cest")).SetAsString(db::variantToText(linha.FieldByName(kSugerido).AsVariant()));
+        correcao.ExecSQL();
+    });
 }
 
 void TF_Classificacao_Fiscal_CEST::trava(bool travada)

@@ -4,6 +4,7 @@
 // has the marked suggestions written, one commit per classification. The list's CEST button opens it.
 #include "forms/C_Filter5.h"
 
+class CorrecaoEmLote;
 class ListStatusLine;
 class QFrame;
 class QLabel;
@@ -61,7 +62,7 @@ public:
     void grdCESTTBAplicarClick(int Row);
 
 private:
-    void aplica();
+    void aplica(CorrecaoEmLote& lote);
     void gravaSugestao(int row, const QString& cest);
     // Keeps the window from taking commands while a long run repaints it.
     void trava(bool travada);

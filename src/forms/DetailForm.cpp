@@ -1,8 +1,8 @@
 #include "forms/DetailForm.h"
 
 #include "db/Exceptions.h"
-#include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "db/TransactionGuard.h"
 #include "host/RotinasBanco.h"
 #include "host/Permissoes.h"
 #include "host/U_Datamodule_Library.h"
@@ -184,25 +184,11 @@ void TDetailForm::RestauraObjetos()
 
 void TDetailForm::AplicaNaTransacao(const std::function<void()>& change, bool deleting, const std::function<void()>& undo)
 {
-    db::TDatabase* database = MainTable->Database();
-    if (!database->InTransaction()) database->StartTransaction();
-    try {
-        change();
-        MainTable->ApplyUpdates();
-        if (OnCommit) OnCommit(deleting);
-        if (database->InTransaction()) database->Commit();
-    } catch (...) {
-        if (database->InTransaction()) {
-            // The error that ended the save is the one to report, not a rollback's.
-            try {
-                database->Rollback();
-            } catch (...) {
-            }
-        }
-        undo();
-        throw;
-    }
-    MainTable->CommitUpdates();
+    db::TransactionGuard transaction(*MainTable, undo);
+    change();
+    MainTable->ApplyUpdates();
+    if (OnCommit) OnCommit(deleting);
+    transaction.Commit();
 }
 
 void TDetailForm::GravaTextoDigitado()

@@ -1,36 +1,38 @@
 #pragma once
-// A transaction for the length of a scope: started when the guard is made, rolled back when the
-// scope ends without Commit(), so an error on the way leaves nothing written.
+// The one way to write in a transaction. The guard joins the transaction open on the connection or
+// starts one; Commit() commits whatever transaction is open then, also one that was open before the
+// guard (a save ends the connection's transaction, as the host expects). A scope left without
+// Commit(), by an error or by a silent abort alike, rolls the open transaction back, so an error on
+// the way leaves nothing written.
+//
+// Given the dataset whose cached updates the scope applies, Commit() clears its cache once the
+// transaction is committed, and a scope that unwinds discards the pending updates after the rollback,
+// or runs `undo` instead when the caller wants the row back in another state (a failed save puts the
+// row back in edit with the user's values).
 #include "TDatabase.h"
 #include "Connection.h"
 
+#include <functional>
+
 namespace db {
+
+class TQuery;
 
 class TransactionGuard {
 public:
-    explicit TransactionGuard(TDatabase& database) : TransactionGuard(database.connection()) {}
-    explicit TransactionGuard(Connection& connection) : connection_(connection) { connection_.startTransaction(); }
-    ~TransactionGuard()
-    {
-        // A failed commit may already have ended it. The error that is unwinding is the one to
-        // report, so a failing rollback stays silent here.
-        if (committed_ || !connection_.inTransaction()) return;
-        try {
-            connection_.rollback();
-        } catch (...) {
-        }
-    }
+    explicit TransactionGuard(TDatabase& database);
+    explicit TransactionGuard(Connection& connection);
+    explicit TransactionGuard(TQuery& dataset, std::function<void()> undo = {});
+    ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
-    void Commit()
-    {
-        connection_.commit();
-        committed_ = true;
-    }
+    void Commit();
 
 private:
     Connection& connection_;
+    TQuery* dataset_ = nullptr;
+    std::function<void()> undo_;
     bool committed_ = false;
 };
 
