@@ -266,14 +266,16 @@ std::vector<NcmEntry> readNcmTable(const QString& path, LoadReport& report, QDat
         ? csvNcmLines(path, validFrom, report) : jsonNcmLines(path, validFrom);
 
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression dashes(QStringLiteral("^[-\\s]+"));
     auto clean = [&](QString text) {
-        // The expressions only where they can match: most texts have neither tags nor leading dashes.
+        // The expression only where it can match: most texts have no tags.
         if (text.contains(QLatin1Char('<')))
             text.remove(tags);
         text = cleanText(text);
-        if (text.startsWith(QLatin1Char('-')))
-            text.remove(dashes);
+        // The leading dashes of the table's levels ("- - Outros") go; cleanText left single spaces only.
+        qsizetype dashes = 0;
+        while (dashes < text.size() && (text[dashes] == QLatin1Char('-') || text[dashes] == QLatin1Char(' ')))
+            ++dashes;
+        text.remove(0, dashes);
         return text;
     };
     // "dddd.dd.dd" (an item) or "dd.dd" (a heading), checked character by character.

@@ -1,15 +1,24 @@
 #include "NcmCopiaLocal.h"
 
+#include "db/Connection.h"
+#include "db/Exceptions.h"
+#include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
 
 namespace {
 
+// An empty text is stored as null.
+bool Nulo(const QVariant& valor)
+{
+    return !valor.isValid() || valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().isEmpty());
+}
+
 bool MesmoValor(db::TField& campo, const QVariant& valor)
 {
     const QVariant atual = campo.AsVariant();
     const bool nuloAtual = !atual.isValid() || atual.isNull();
-    const bool nuloNovo = !valor.isValid() || valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().isEmpty());
+    const bool nuloNovo = Nulo(valor);
     if (nuloAtual || nuloNovo)
         return nuloAtual == nuloNovo;
     switch (valor.typeId()) {
@@ -52,9 +61,8 @@ void NcmCopiaLocal::Prepara(db::TQuery& consulta, db::TUpdateSQL& atualizacao)
 
 NcmCopiaLocal::NcmCopiaLocal(db::TQuery& consulta)
     : consulta_(Reaberta(consulta)),
+      inclusao_(consulta.Database()->connection().prepare(consulta.UpdateObject->InsertSQL.Text())),
       ncm_(consulta_.FieldByName(QStringLiteral("ncm"))),
-      ncmFormatado_(consulta_.FieldByName(QStringLiteral("ncm_formatado"))),
-      descricao_(consulta_.FieldByName(QStringLiteral("descricao"))),
       inicioVigencia_(consulta_.FieldByName(QStringLiteral("inicio_vigencia"))),
       fimVigencia_(consulta_.FieldByName(QStringLiteral("fim_vigencia"))),
       codigoSituacaoPcFisica_(consulta_.FieldByName(QStringLiteral("codigo_situacao_pc_fisica"))),
@@ -69,38 +77,57 @@ NcmCopiaLocal::NcmCopiaLocal(db::TQuery& consulta)
 
 NcmCopiaLocal::Resultado NcmCopiaLocal::Grava(const NcmObjeto& o)
 {
-    const std::pair<db::TField*, QVariant> valores[]{
-        {&inicioVigencia_, o.inicioVigencia},
-        {&fimVigencia_, o.fimVigencia.isValid() ? QVariant(o.fimVigencia) : QVariant()},
-        {&codigoSituacaoPcFisica_, o.codigoSituacaoPcFisica},
-        {&aliquotaPisFisica_, o.aliquotaPisFisica},
-        {&aliquotaCofinsFisica_, o.aliquotaCofinsFisica},
-        {&dataUltimaAtualizacao_, o.dataUltimaAtualizacao},
-    };
-    Resultado resultado = Resultado::Alterado;
+    const Valores valores{o.inicioVigencia, o.fimVigencia.isValid() ? QVariant(o.fimVigencia) : QVariant(), o.codigoSituacaoPcFisica,
+                          o.aliquotaPisFisica, o.aliquotaCofinsFisica, o.dataUltimaAtualizacao};
     const auto linha = linhaDoNcm_.constFind(o.ncm);
-    if (linha != linhaDoNcm_.cend()) {
-        consulta_.SetRecNo(*linha);
-        bool igual = true;
-        for (const auto& [campo, valor] : valores)
-            igual = igual && MesmoValor(*campo, valor);
-        if (igual)
-            return Resultado::Inalterado;
-        consulta_.Edit();
-    } else {
-        resultado = Resultado::Incluido;
-        consulta_.Last();
-        consulta_.Append();
-        ncm_.SetAsString(o.ncm);
-        ncmFormatado_.SetAsString(o.ncmFormatado);
-        descricao_.SetAsString(o.descricao);
-    }
-    for (const auto& [campo, valor] : valores)
-        campo->SetAsVariant(valor);
+    if (linha == linhaDoNcm_.cend())
+        return GravaNova(o, valores);
+    // A code of the copy as read: changed through the query, as a screen saves it (a row another
+    // desktop changed meanwhile is not overwritten).
+    db::TField* const campos[]{&inicioVigencia_,   &fimVigencia_,          &codigoSituacaoPcFisica_,
+                               &aliquotaPisFisica_, &aliquotaCofinsFisica_, &dataUltimaAtualizacao_};
+    consulta_.SetRecNo(*linha);
+    bool igual = true;
+    for (size_t i = 0; i < valores.size(); ++i)
+        igual = igual && MesmoValor(*campos[i], valores[i]);
+    if (igual)
+        return Resultado::Inalterado;
+    consulta_.Edit();
+    for (size_t i = 0; i < valores.size(); ++i)
+        campos[i]->SetAsVariant(valores[i]);
     consulta_.Post();
     consulta_.ApplyUpdates();
     consulta_.CommitUpdates();
-    if (resultado == Resultado::Incluido)
-        linhaDoNcm_.insert(o.ncm, consulta_.RecNo());
+    return Resultado::Alterado;
+}
+
+NcmCopiaLocal::Resultado NcmCopiaLocal::GravaNova(const NcmObjeto& o, const Valores& valores)
+{
+    static const QString nomes[]{QStringLiteral("inicio_vigencia"),           QStringLiteral("fim_vigencia"),
+                                 QStringLiteral("codigo_situacao_pc_fisica"), QStringLiteral("aliquota_pis_fisica"),
+                                 QStringLiteral("aliquota_cofins_fisica"),    QStringLiteral("data_ultima_atualizacao")};
+    Valores guardados;   // as the row holds them: an empty text is null
+    for (size_t i = 0; i < valores.size(); ++i)
+        guardados[i] = Nulo(valores[i]) ? QVariant() : valores[i];
+    Resultado resultado = Resultado::Incluido;
+    db::Statement* comando = &inclusao_;
+    if (const auto novo = novos_.find(o.ncm); novo != novos_.end()) {
+        if (*novo == guardados)
+            return Resultado::Inalterado;
+        // Added by this merge a moment ago and sent again: its row is this merge's own.
+        if (!alteracaoDeNovo_)
+            alteracaoDeNovo_.emplace(consulta_.Database()->connection().prepare(consulta_.UpdateObject->ModifySQL.Text()));
+        comando = &*alteracaoDeNovo_;
+        resultado = Resultado::Alterado;
+    } else {
+        comando->bind(QStringLiteral("ncm_formatado"), o.ncmFormatado);
+        comando->bind(QStringLiteral("descricao"), o.descricao);
+    }
+    comando->bind(QStringLiteral("ncm"), o.ncm);
+    for (size_t i = 0; i < valores.size(); ++i)
+        comando->bind(nomes[i], guardados[i]);
+    if (comando->exec() != 1)
+        throw db::EDatabaseError(QStringLiteral("Update failed"));
+    novos_.insert(o.ncm, guardados);
     return resultado;
 }

@@ -4,8 +4,12 @@
 // An existing code keeps its formatted code and description; validity, PIS/COFINS data and the
 // moment of the last update follow the object.
 #include "NcmObjeto.h"
+#include "db/Statement.h"
 
 #include <QHash>
+
+#include <array>
+#include <optional>
 
 namespace db { class TField; class TQuery; class TUpdateSQL; }
 
@@ -23,12 +27,21 @@ public:
     Resultado Grava(const NcmObjeto& objeto);
 
 private:
+    // What the merge compares and writes of an object: validity, PIS/COFINS data, last update.
+    using Valores = std::array<QVariant, 6>;
+
+    Resultado GravaNova(const NcmObjeto& objeto, const Valores& valores);
+
     db::TQuery& consulta_;
-    QHash<QString, int> linhaDoNcm_;   // code -> record number
+    QHash<QString, int> linhaDoNcm_;   // code read with the copy -> record number
+    // Codes this merge added, with what it wrote: their rows are not in the query read at the start.
+    QHash<QString, Valores> novos_;
+    // New rows go in through one prepared statement, its parameters bound again for each row
+    // (the common case: a first import adds every code).
+    db::Statement inclusao_;
+    std::optional<db::Statement> alteracaoDeNovo_;   // prepared when a code comes twice
     // The copy's fields, looked up by name once rather than for every object written.
     db::TField& ncm_;
-    db::TField& ncmFormatado_;
-    db::TField& descricao_;
     db::TField& inicioVigencia_;
     db::TField& fimVigencia_;
     db::TField& codigoSituacaoPcFisica_;

@@ -2,7 +2,6 @@
 
 #include "db/TQuery.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -12,9 +11,19 @@ namespace report {
 namespace {
 constexpr qreal kUnbounded = 1e6;
 
-// Measured on the device printed on: its metrics decide where the letters land.
-QFontMetricsF metrics(const QFont& font, QPainter& painter) { return QFontMetricsF(font, painter.device()); }
+// Setting a font the painter already has would make it look its font up again for the next text.
+void useFont(QPainter& painter, const QFont& font)
+{
+    if (painter.font() != font) painter.setFont(font);
+}
 }  // namespace
+
+// Measured on the device printed on: its metrics decide where the letters land.
+const FontMeasures& TextPrintable::measures(QPainter& painter) const
+{
+    if (!measures_ || !measures_->Matches(Font, painter.device())) measures_.emplace(Font, painter.device());
+    return *measures_;
+}
 
 int TextPrintable::flags() const
 {
@@ -32,9 +41,7 @@ qreal TextPrintable::ContentWidth(QPainter& painter, const PrintContext& context
 qreal TextPrintable::HeightFor(QPainter& painter, const PrintContext& context) const
 {
     // A line needs the font's whole height, descenders included, whatever height it was given.
-    const QFontMetricsF font = metrics(Font, painter);
-    const qreal line = std::ceil(font.ascent() + font.descent());
-    if (!WordWrap) return std::max<qreal>(Height, line);
+    if (!WordWrap) return std::max<qreal>(Height, measures(painter).LineHeight());
     painter.setFont(Font);
     const qreal needed = painter.boundingRect(QRectF(0, 0, Width, kUnbounded), flags(), Text(context)).height();
     return std::max<qreal>(Height, std::ceil(needed));
@@ -42,11 +49,15 @@ qreal TextPrintable::HeightFor(QPainter& painter, const PrintContext& context) c
 
 void TextPrintable::Paint(QPainter& painter, const QRectF& rect, const PrintContext& context) const
 {
-    painter.setFont(Font);
+    useFont(painter, Font);
     painter.setPen(Qt::black);
     QString text = Text(context);
-    // A line wider than its item ends at a whole letter with an ellipsis instead of a cut one.
-    if (!WordWrap) text = metrics(Font, painter).elidedText(text, Qt::ElideRight, rect.width());
+    // A line wider than its item ends at a whole letter with an ellipsis instead of a cut one. Most
+    // texts plainly fit: only the others are shaped to find where they end.
+    if (!WordWrap) {
+        const FontMeasures& font = measures(painter);
+        if (!font.SurelyFits(text, rect.width())) text = font.Metrics().elidedText(text, Qt::ElideRight, rect.width());
+    }
     painter.drawText(rect, flags(), text);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The texts a band prints: a fixed caption, a field of the current record, and what the system
 // knows at printing time (date and time, page number).
+#include "report/FontMeasures.h"
 #include "report/Printable.h"
+
+#include <optional>
 
 namespace db {
 class TQuery;
@@ -28,6 +31,9 @@ protected:
 
 private:
     int flags() const;
+    // The font's measures on the painter's device, kept while neither changes.
+    const FontMeasures& measures(QPainter& painter) const;
+    mutable std::optional<FontMeasures> measures_;
 };
 
 class Label : public TextPrintable {

@@ -208,6 +208,25 @@ TEST_F(ReportTest, TextsGetTheirFontsWholeHeightAndEndAtAWholeLetter)
     EXPECT_GE(line.size(), 8) << line.toStdString();
 }
 
+// What a text measured of its font is kept between records, never past a change of the font.
+TEST_F(ReportTest, AFontChangedBetweenPrintingsIsMeasuredAnew)
+{
+    fill(2);
+    name->Width = 60;
+    auto nameOfTheFirstRow = [&] {
+        print();
+        QStringList printed;
+        for (const PdfWord& w : pdfWords(pdf))
+            if (w.xMin >= designToPoints(100) - 1 && w.xMin < designToPoints(160) && w.text.startsWith("i")) printed << w.text;
+        return printed;
+    };
+    EXPECT_EQ(nameOfTheFirstRow(), (QStringList{"item1", "item2"}));
+    name->Font.setPixelSize(30);
+    const QStringList big = nameOfTheFirstRow();
+    ASSERT_EQ(big.size(), 2) << big.join('|').toStdString();
+    for (const QString& text : big) EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+}
+
 TEST_F(ReportTest, PagesAreA4InTheChosenOrientation)
 {
     const struct {

@@ -19,6 +19,15 @@ using dialect::SqlStep;
 
 namespace {
 
+// A parameter name as the values are kept by: in lower case. Asked for every value bound and every
+// value read back, so plain ASCII letters are checked here (QString::isLower is a call per name).
+QString lowerName(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() < 0x80 ? (c >= u'A' && c <= u'Z') : (c.isSurrogate() || c.toLower() != c)) return name.toLower();
+    return name;
+}
+
 ColumnKind kindOfDeclared(const char* declared)
 {
     if (!declared) return ColumnKind::Unknown;
@@ -131,7 +140,7 @@ public:
             QVariant value;
             switch (source.kind) {
             case BindSource::Param: {
-                auto it = values.constFind(source.name.isLower() ? source.name : source.name.toLower());
+                auto it = values.constFind(lowerName(source.name));
                 if (it == values.constEnd())
                     throw EDatabaseError(QStringLiteral("SQL error: no value given for the bind parameter :%1").arg(source.name));
                 value = *it;
@@ -207,7 +216,7 @@ public:
     }
 
     // Rows written one after another bind the same names again: a name already in lower case is kept as it is.
-    void bind(const QString& name, const QVariant& value) override { values.insert(name.isLower() ? name : name.toLower(), value); }
+    void bind(const QString& name, const QVariant& value) override { values.insert(lowerName(name), value); }
 
     ResultSet read(bool onDemand) override
     {
