@@ -3,9 +3,11 @@
 // In the demo database the chart of accounts has no IPI account for the rate 99%: a trigger on
 // kelba_fis.classificacao_fiscal calls hostdb_ctb_online_check whenever a classification is saved with
 // ALIQUOTA_IPI = 99. The check notes the inconsistency in the session (the failing statement rolls
-// back, so it cannot be written to a table yet) and fails with an "ORA-20999: CTB_ONLINE ..." error.
+// back, so it cannot be written to a table yet) and fails with application error 20999
+// (kAccountingRefusal, "CTB_ONLINE ..."), which the error window recognises by its number.
 // grava_inconsistencia then writes the noted inconsistencies into
 // KELBA_FIS.INCONSISTENCIA_CONTABILIZACAO; zera_inconsistencia forgets them.
+#include "ErrorMessages.h"
 #include "Services.h"
 #include "Sql.h"
 
@@ -41,8 +43,9 @@ void onlineCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     conn->setSessionValue(kPending, pending);
 
     const QByteArray message =
-        QStringLiteral("ORA-20999: CTB_ONLINE - Inconsistência na contabilização on-line da Classificação Fiscal %1.")
-            .arg(number(code))
+        applicationErrorMessage(kAccountingRefusal,
+                                QStringLiteral("CTB_ONLINE - Inconsistência na contabilização on-line da Classificação Fiscal %1.")
+                                    .arg(number(code)))
             .toUtf8();
     sqlite3_result_error(ctx, message.constData(), int(message.size()));
 }

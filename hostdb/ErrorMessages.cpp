@@ -1,19 +1,16 @@
-// Texts for the errors the engine and the host's own rules raise. The raw messages come either from
-// SQLite ("UNIQUE constraint failed: kelba_fis.x.col") or in Oracle's form ("ORA-02292: ..."), which the
-// host's triggers use and a real server would send.
+// Texts for the errors the engines and the host's own rules raise, chosen by the error's kind and the
+// table, column or constraint the engine named. Both the error window and kelba.pkg_erro.mensagem_erro
+// answer from these tables.
 #include "ErrorMessages.h"
 
-#include "Services.h"
-#include "Sql.h"
+#include "ErrorText.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 namespace hostdb {
 
-namespace {
-
-QString tableName(const QString& qualified)
+const QHash<QString, QString>& tableNames()
 {
     static const QHash<QString, QString> names{
         {QStringLiteral("classificacao_fiscal"), QStringLiteral("Classificação Fiscal")},
@@ -41,11 +38,10 @@ QString tableName(const QString& qualified)
         {QStringLiteral("config_kelba"), QStringLiteral("Configuração")},
         {QStringLiteral("permissao"), QStringLiteral("Permissão")},
     };
-    const QString bare = qualified.section(QLatin1Char('.'), -1).toLower();
-    return names.value(bare, bare);
+    return names;
 }
 
-QString columnName(const QString& column)
+const QHash<QString, QString>& columnNames()
 {
     static const QHash<QString, QString> names{
         {QStringLiteral("id_classificacao_fiscal"), QStringLiteral("Classificação Fiscal")},
@@ -65,15 +61,10 @@ QString columnName(const QString& column)
         {QStringLiteral("razao_social"), QStringLiteral("Razão Social")},
         {QStringLiteral("codigo_empresa"), QStringLiteral("Empresa")},
     };
-    const QString bare = column.trimmed().section(QLatin1Char('.'), -1).toLower();
-    if (names.contains(bare))
-        return names.value(bare);
-    QString words = bare;
-    words.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return words;
+    return names;
 }
 
-QString checkText(const QString& constraint)
+const QHash<QString, QString>& checkTexts()
 {
     static const QHash<QString, QString> texts{
         {QStringLiteral("ck_fcp_aliquota"), QStringLiteral("A alíquota de FCP não pode ser zero.")},
@@ -84,27 +75,63 @@ QString checkText(const QString& constraint)
         {QStringLiteral("ck_cliente_tipo_pessoa"), QStringLiteral("O tipo de pessoa deve ser F (Física) ou J (Jurídica).")},
         {QStringLiteral("ck_natureza_operacao_operacao"), QStringLiteral("A operação deve ser E (Entrada) ou S (Saída).")},
     };
+    return texts;
+}
+
+namespace {
+
+QString tableName(const QString& qualified)
+{
+    const QString bare = qualified.section(QLatin1Char('.'), -1).toLower();
+    return tableNames().value(bare, bare);
+}
+
+QString columnName(const QString& column)
+{
+    const QString bare = column.trimmed().section(QLatin1Char('.'), -1).toLower();
+    if (columnNames().contains(bare))
+        return columnNames().value(bare);
+    QString words = bare;
+    words.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return words;
+}
+
+QString checkText(const QString& constraint)
+{
     const QString key = constraint.trimmed().section(QLatin1Char('.'), -1).toLower();
-    if (texts.contains(key))
-        return texts.value(key);
+    if (checkTexts().contains(key))
+        return checkTexts().value(key);
     return QStringLiteral("Um valor informado não é aceito pela regra \"%1\" do banco de dados. Verifique os dados informados.")
         .arg(constraint.trimmed());
 }
 
-// "kelba_fis.x.A, kelba_fis.x.B" -> table of the first, and the friendly column names.
-QString uniqueText(const QString& list)
+// The key's table and its columns in the user's words.
+QString uniqueText(const QString& table, const QStringList& columns)
 {
-    const QStringList parts = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
+    if (columns.isEmpty())
         return QStringLiteral("Já existe um registro com os dados informados.");
-    const QString first = parts.front().trimmed();
-    const QString table = tableName(first.section(QLatin1Char('.'), 0, -2));
-    QStringList columns;
-    for (const QString& part : parts)
-        columns << columnName(part);
+    QStringList names;
+    for (const QString& column : columns)
+        names << columnName(column);
     return QStringLiteral("Já existe um registro de %1 com %2 %3. Verifique os dados informados.")
-        .arg(table, columns.size() > 1 ? QStringLiteral("os mesmos valores de") : QStringLiteral("o mesmo valor de"),
-             columns.join(QStringLiteral(", ")));
+        .arg(tableName(table), names.size() > 1 ? QStringLiteral("os mesmos valores de") : QStringLiteral("o mesmo valor de"),
+             names.join(QStringLiteral(", ")));
+}
+
+// A constraint as "schema.name": the server names it apart from its schema, which its table carries.
+QString qualifiedConstraint(const db::EngineErrorDetail& error)
+{
+    if (error.constraint.contains(QLatin1Char('.')) || !error.table.contains(QLatin1Char('.')))
+        return error.constraint;
+    return error.table.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') + error.constraint;
+}
+
+// The host names its foreign keys <schema>.FK$<child table>$<column>: the table that uses the row.
+QString childTable(const QString& constraint)
+{
+    static const QRegularExpression name(QStringLiteral("^[\\w#]+\\.FK\\$([\\w#]+)\\$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = name.match(constraint.trimmed());
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
 QString firstLine(const QString& text)
@@ -115,81 +142,49 @@ QString firstLine(const QString& text)
     return line;
 }
 
-bool mentions(const QString& text, const char* word)
-{
-    return QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(word)),
-                              QRegularExpression::CaseInsensitiveOption)
-        .match(text)
-        .hasMatch();
-}
-
 }  // namespace
 
-QString userMessage(const QString& raw)
+QString userMessage(const db::EngineErrorDetail& error, const QString& raw)
 {
-    const QString text = raw.trimmed();
-    if (text.isEmpty())
+    if (raw.trimmed().isEmpty())
         return QStringLiteral("Ocorreu um erro inesperado no banco de dados.");
-
-    // The host's own rules: the text after the code is written for the user.
-    static const QRegularExpression application(QStringLiteral("ORA-20\\d{3}:\\s*([^\\n]*)"));
-    if (auto m = application.match(text); m.hasMatch() && !m.captured(1).trimmed().isEmpty())
-        return m.captured(1).trimmed();
-
-    static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed:\\s*([^\\n]+)"));
-    if (auto m = unique.match(text); m.hasMatch())
-        return uniqueText(m.captured(1));
-    if (text.contains(QLatin1String("ORA-00001")))
-        return uniqueText(QString());
-
-    // The host names its foreign keys FK$<child table>$<column>.
-    static const QRegularExpression childFound(QStringLiteral("ORA-02292:.*\\([\\w#]+\\.FK\\$([\\w#]+)\\$"));
-    if (auto m = childFound.match(text); m.hasMatch())
-        return QStringLiteral("Este registro não pode ser excluído porque está sendo usado no cadastro de %1.")
-            .arg(tableName(m.captured(1).toLower()));
-    if (text.contains(QLatin1String("ORA-02292")))
+    switch (error.kind) {
+    case db::ErrorKind::Application:
+    case db::ErrorKind::SaveConflict:
+        // The host's own rules write their text for the user.
+        if (!error.text.isEmpty())
+            return error.text;
+        break;
+    case db::ErrorKind::Unique:
+        return uniqueText(error.table, error.columns);
+    case db::ErrorKind::ForeignKey:
+        if (!error.stillReferenced)
+            return QStringLiteral("Um código informado não existe no cadastro relacionado. Verifique os códigos informados.");
+        if (const QString child = childTable(qualifiedConstraint(error)); !child.isEmpty())
+            return QStringLiteral("Este registro não pode ser excluído porque está sendo usado no cadastro de %1.").arg(tableName(child));
         return QStringLiteral("Este registro não pode ser excluído porque está sendo usado em outro cadastro.");
-    if (text.contains(QLatin1String("ORA-02291")))
-        return QStringLiteral("Um código informado não existe no cadastro relacionado. Verifique os códigos informados.");
-    if (text.contains(QLatin1String("FOREIGN KEY constraint failed"), Qt::CaseInsensitive)) {
-        // Deleting a row still in use is reported by the host's triggers above; SQLite's own message,
-        // which names no table, is then about a code that does not exist, unless the statement
-        // quoted with it says otherwise.
-        if (mentions(text, "delete"))
-            return QStringLiteral("Este registro não pode ser excluído porque está sendo usado em outro cadastro.");
-        return QStringLiteral("Um código informado não existe no cadastro relacionado. Verifique os códigos informados.");
-    }
-
-    static const QRegularExpression notNull(QStringLiteral("NOT NULL constraint failed:\\s*([^\\s,]+)"));
-    if (auto m = notNull.match(text); m.hasMatch()) {
-        const QString qualified = m.captured(1);
-        return QStringLiteral("O campo %1 de %2 é obrigatório. Por favor, informe-o.")
-            .arg(columnName(qualified), tableName(qualified.section(QLatin1Char('.'), 0, -2)));
-    }
-    static const QRegularExpression oracleNull(QStringLiteral("ORA-01400:.*\\.\"?(\\w+)\"?\\)"));
-    if (auto m = oracleNull.match(text); m.hasMatch())
-        return QStringLiteral("O campo %1 é obrigatório. Por favor, informe-o.").arg(columnName(m.captured(1)));
-
-    static const QRegularExpression check(QStringLiteral("CHECK constraint failed:\\s*([^\\n]+)"));
-    if (auto m = check.match(text); m.hasMatch())
-        return checkText(m.captured(1));
-    static const QRegularExpression oracleCheck(QStringLiteral("ORA-02290:.*\\(([\\w.$#]+)\\)"));
-    if (auto m = oracleCheck.match(text); m.hasMatch())
-        return checkText(m.captured(1));
-
-    if (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("ORA-00054")))
+    case db::ErrorKind::NotNull:
+        if (error.column.isEmpty())
+            break;
+        if (error.table.isEmpty())
+            return QStringLiteral("O campo %1 é obrigatório. Por favor, informe-o.").arg(columnName(error.column));
+        return QStringLiteral("O campo %1 de %2 é obrigatório. Por favor, informe-o.").arg(columnName(error.column), tableName(error.table));
+    case db::ErrorKind::Check:
+        return checkText(qualifiedConstraint(error));
+    case db::ErrorKind::LockTimeout:
         return QStringLiteral("Os dados estão sendo gravados por outro usuário. Aguarde alguns instantes e tente novamente.");
-
-    return QStringLiteral("Não foi possível concluir a operação. Erro do banco de dados: %1").arg(firstLine(text));
+    case db::ErrorKind::Deadlock:
+        return QStringLiteral("Outro usuário gravava os mesmos dados ao mesmo tempo e a operação foi desfeita. Tente novamente.");
+    case db::ErrorKind::ConnectionLost:
+        return QStringLiteral("A conexão com o banco de dados foi perdida. Verifique a rede e entre novamente no sistema.");
+    case db::ErrorKind::Other:
+        break;
+    }
+    return QStringLiteral("Não foi possível concluir a operação. Erro do banco de dados: %1").arg(firstLine(raw.trimmed()));
 }
 
-void registerErrorMessages(db::sqlite::Connection& conn)
-{
-    conn.createFunction(QStringLiteral("kelba.pkg_erro.mensagem_erro"), 1, [](db::sqlite::Connection&, const QVariantList& args) {
-        return QVariant(userMessage(sql::isNull(args[0]) ? QString() : args[0].toString()));
-    });
-}
+QString applicationErrorMessage(int number, const QString& text) { return QStringLiteral("ORA-%1: %2").arg(number).arg(text); }
+
+QString userMessage(const QString& raw) { return userMessage(readErrorText(raw), raw); }
 
 }  // namespace hostdb

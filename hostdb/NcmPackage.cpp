@@ -8,6 +8,7 @@
 //   web service; the defaults of a new classification for everything else.
 // atualiza_ncm(p_id_classificacao_fiscal, p_inicio_vigencia, p_fim_vigencia) sets the validity dates.
 // The screens send an empty date as 30/12/1899; both store it as null.
+#include "ErrorMessages.h"
 #include "Services.h"
 #include "Sql.h"
 
@@ -77,8 +78,8 @@ QVariant includeNcm(db::sqlite::Connection& conn, const QVariantList& a)
 {
     const QString digits = sql::isNull(a[3]) ? QString() : onlyDigits(a[3].toString());
     if (digits.size() != 8 && digits.size() != 2)
-        throw db::EDatabaseError(QStringLiteral("ORA-20010: Código NCM inválido para inclusão: \"%1\".")
-                                     .arg(sql::isNull(a[3]) ? QString() : a[3].toString()));
+        throw db::EDatabaseError(applicationErrorMessage(20010, QStringLiteral("Código NCM inválido para inclusão: \"%1\".")
+                                                                    .arg(sql::isNull(a[3]) ? QString() : a[3].toString())));
     const bool format = !sql::isNull(a[5]) && a[5].toDouble() == 1;
     const bool sameCode = !sql::isNull(a[1]) && a[1].toDouble() == 1;
     QString ncm = digits;
@@ -122,8 +123,8 @@ QVariant updateValidity(db::sqlite::Connection& conn, const QVariantList& a)
                                    {QStringLiteral("inicio"), dateArgument(a[1])},
                                    {QStringLiteral("fim"), dateArgument(a[2])}});
     if (changed == 0)
-        throw db::EDatabaseError(QStringLiteral("ORA-20011: Classificação Fiscal %1 não encontrada.")
-                                     .arg(sql::isNull(id) ? QString() : QString::number(id.toDouble(), 'f', 0)));
+        throw db::EDatabaseError(applicationErrorMessage(20011, QStringLiteral("Classificação Fiscal %1 não encontrada.")
+                                                                    .arg(sql::isNull(id) ? QString() : QString::number(id.toDouble(), 'f', 0))));
     return {};
 }
 

@@ -10,7 +10,7 @@ namespace hostdb {
 
 void registerSessionServices(db::sqlite::Connection& conn);    // SessionServices.cpp
 void registerRoleServices(db::sqlite::Connection& conn);       // RolePassword.cpp
-void registerErrorMessages(db::sqlite::Connection& conn);      // ErrorMessages.cpp
+void registerErrorMessages(db::sqlite::Connection& conn);      // ErrorMessageFunction.cpp
 void registerCestDivergence(db::sqlite::Connection& conn);     // CestDivergence.cpp
 void registerNcmPackage(db::sqlite::Connection& conn);         // NcmPackage.cpp
 void registerAccounting(db::sqlite::Connection& conn);         // Accounting.cpp

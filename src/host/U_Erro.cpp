@@ -1,5 +1,7 @@
 #include "U_Erro.h"
 
+#include "ErrorMessages.h"
+#include "db/Exceptions.h"
 #include "db/TQuery.h"
 #include "resources/Glyphs.h"
 #include "resources/Pictures.h"
@@ -65,17 +67,14 @@ void TF_Erro::buildControls()
 void TF_Erro::Translate(QObject*, const std::exception& E)
 {
     const QString message = ui::ExceptionMessage(E);
+    const auto* engine = dynamic_cast<const db::EDBEngineError*>(&E);
     // With nothing recorded there is nothing to list: the refusal is shown as any other error,
     // rather than the operation failing without a word.
-    if (message.contains(QLatin1String("CTB_ONLINE")) && ProcessaContabilizacao()) return;
+    if (engine && engine->kind() == db::ErrorKind::Application && engine->number() == hostdb::kAccountingRefusal
+        && ProcessaContabilizacao())
+        return;
     sMensagemTecnica = message;
-    {
-        db::TQuery q(this, QStringLiteral("Q_Mensagem"));
-        q.SQL().Add(QStringLiteral("select kelba.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.ParamByName(QStringLiteral("1")).SetAsString(sMensagemTecnica);
-        q.Open();
-        Memo1->setPlainText(q.FieldByName(QStringLiteral("mensagem")).AsString());
-    }
+    Memo1->setPlainText(engine ? hostdb::userMessage(engine->detail(), message) : hostdb::userMessage(message));
     ShowModal();
 }
 

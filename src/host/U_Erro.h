@@ -1,7 +1,7 @@
 #pragma once
-// The library's error window. Its Translate is the application-wide exception handler: it asks the
-// database for the user-facing text of the raw error and keeps the raw text for the technical copy.
-// An error of the database's online accounting check lists the inconsistencies it found instead.
+// The library's error window. Its Translate is the application-wide exception handler: it shows the
+// user-facing text for the error's kind and keeps the raw text for the technical copy. The online
+// accounting check's refusal lists the inconsistencies it found instead.
 #include "ui/forms/OnDemandForm.h"
 #include "ui/forms/TForm.h"
 

@@ -1,6 +1,6 @@
 // A save refused by the database's online accounting check, as the clerk meets it: the list of
 // what the check recorded, its count, its printed report, and the work table emptied afterwards;
-// the ordinary error window when nothing was recorded or the marker is not the check's.
+// the ordinary error window when nothing was recorded or the error is not the check's.
 #include "PdfReader.h"
 #include "PluginFixture.h"
 
@@ -135,21 +135,35 @@ TEST_F(Contabilizacao, ARefusedSaveListsWhatTheCheckRecordedPrintsItInFullAndEmp
     EXPECT_EQ(scalar("select aliquota_ipi from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 901"), "5");
 }
 
-TEST_F(Contabilizacao, TheMarkerInCapitalsTakesTheAccountingPathAndAnEmptyRecordShowsTheMessage)
+// The refusal is the check's application error number, whatever its text says; an error that only
+// mentions the marker in its text is an ordinary error.
+TEST_F(Contabilizacao, TheRefusalIsKnownByItsNumberAndAnEmptyRecordShowsTheMessage)
 {
+    auto application = [](int number, const char* text) {
+        db::EngineErrorDetail detail;
+        detail.kind = db::ErrorKind::Application;
+        detail.number = number;
+        detail.text = QString::fromUtf8(text);
+        return db::EDBEngineError(QStringLiteral("ORA-%1: %2").arg(number).arg(detail.text), 0, detail);
+    };
     const struct {
-        const char* message;
+        const char* what;
+        std::function<void()> raise;
         bool recorded;        // an inconsistency is waiting in the work table
         const char* window;   // what the clerk sees
         bool emptied;
     } cases[] = {
-        {"ORA-20999: CTB_ONLINE - recusado", true, "F_ProcessarContabilizacaoInconsistencia", true},
-        {"erro anterior CTB_ONLINE", true, "F_ProcessarContabilizacaoInconsistencia", true},
-        {"ORA-20999: ctb_online - recusado", true, "F_Erro", false},
-        {"ORA-20999: CTB_ONLINE - recusado", false, "F_Erro", true},
+        {"the check's number", [&] { throw application(20999, "CTB_ONLINE - recusado"); }, true,
+         "F_ProcessarContabilizacaoInconsistencia", true},
+        {"the check's number, whatever the text", [&] { throw application(20999, "ctb_online - recusado"); }, true,
+         "F_ProcessarContabilizacaoInconsistencia", true},
+        {"another rule's number", [&] { throw application(20001, "CTB_ONLINE - recusado"); }, true, "F_Erro", false},
+        {"the marker in a text alone", [] { throw db::EDatabaseError("ORA-20999: CTB_ONLINE - recusado"); }, true, "F_Erro", false},
+        {"the check's number with nothing recorded", [&] { throw application(20999, "CTB_ONLINE - recusado"); }, false, "F_Erro",
+         true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.message << (c.recorded ? " with a row" : " with none"));
+        SCOPED_TRACE(c.what);
         exec("delete from kelba_fis.inconsistencia_contabilizacao");
         if (c.recorded)
             exec("insert into kelba_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
@@ -158,7 +172,7 @@ TEST_F(Contabilizacao, TheMarkerInCapitalsTakesTheAccountingPathAndAnEmptyRecord
         errorText.clear();
         whenShown("F_ProcessarContabilizacaoInconsistencia", [](QWidget*) {});
         closeAnyErrorWindow();
-        ui::Dispatch([&] { throw db::EDatabaseError(QString::fromUtf8(c.message)); });
+        ui::Dispatch(c.raise);
         stopWatching();
         EXPECT_TRUE(shown.contains(c.window)) << shown.join(',').toStdString();
         EXPECT_EQ(shown.size(), 1) << shown.join(',').toStdString();

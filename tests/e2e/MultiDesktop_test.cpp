@@ -113,7 +113,7 @@ TEST_F(MultiDesktop, TheSameClassificationSavedFromTwoDesktops)
     EXPECT_EQ(first.line().toStdString(), "saved");
     second.go();
     const QString error = second.line();
-    EXPECT_TRUE(error.startsWith("error Other: ORA-20000: O registro foi alterado ou excluído por outro usuário")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("error SaveConflict: ORA-20000: O registro foi alterado ou excluído por outro usuário")) << error.toStdString();
     EXPECT_EQ(second.line().toStdString(), "kept segundo pending=1");   // what was typed is still there to save again
     EXPECT_EQ(descricao().toStdString(), "primeiro");
 }

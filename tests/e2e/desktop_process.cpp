@@ -41,6 +41,8 @@ const char* kindName(db::ErrorKind kind)
     case db::ErrorKind::LockTimeout: return "LockTimeout";
     case db::ErrorKind::Deadlock: return "Deadlock";
     case db::ErrorKind::ConnectionLost: return "ConnectionLost";
+    case db::ErrorKind::Application: return "Application";
+    case db::ErrorKind::SaveConflict: return "SaveConflict";
     case db::ErrorKind::Other: break;
     }
     return "Other";

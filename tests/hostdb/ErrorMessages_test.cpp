@@ -42,6 +42,81 @@ TEST_F(ErrorMessages, EngineErrorsGetTextsNamingTableAndColumn)
     }
 }
 
+// The error window reads the text from the error's kind and the names the engine gave; the database
+// function reads it from the raw text. Both say the same, word for word, on each engine.
+TEST_F(ErrorMessages, EachKindShowsTheTextTheDatabaseFunctionGives)
+{
+    exec("insert into kelba_mat.material (codigo_material, nome, id_classificacao_fiscal) values ('1', 'Parafuso', 1)");
+    const QVariantMap classificacao8{{QStringLiteral("id"), 8.0}, {QStringLiteral("data"), QDateTime(QDate(2023, 1, 1), QTime(0, 0))}};
+    struct Case {
+        const char* what;
+        const char* sql;
+        QVariantMap binds;
+        db::ErrorKind kind;
+        int number;         // application errors
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a key of two columns", "insert into kelba_fis.classificacao_fiscal_cfop (id_classificacao_fiscal_cfop, id_classificacao_fiscal, "
+         "codigo_natureza_operacao) values (51, 1, 5101)", {}, db::ErrorKind::Unique, 0,
+         "Já existe um registro de IPI por CFOP com os mesmos valores de Classificação Fiscal, CFOP. Verifique os dados informados."},
+        {"a key of one column", "insert into kelba_mat.estado (uf, nome) values ('SP', 'Outro')", {}, db::ErrorKind::Unique, 0,
+         "Já existe um registro de Estado com o mesmo valor de Estado (UF). Verifique os dados informados."},
+        {"a code that does not exist", "insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal, uf, aliquota_fcp) "
+         "values (1, 'XX', 2)", {}, db::ErrorKind::ForeignKey, 0,
+         "Um código informado não existe no cadastro relacionado. Verifique os códigos informados."},
+        {"a row in use", "delete kelba_mat.natureza_operacao where codigo_natureza_operacao = 5101", {}, db::ErrorKind::ForeignKey, 0,
+         "Este registro não pode ser excluído porque está sendo usado no cadastro de IPI por CFOP."},
+        {"a classification in use", "delete from kelba_fis.classificacao_fiscal where id_classificacao_fiscal = 1", {},
+         db::ErrorKind::ForeignKey, 0, "Este registro não pode ser excluído porque está sendo usado no cadastro de Material."},
+        {"a required column", "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_classificacao) values (7, 7)",
+         {}, db::ErrorKind::NotNull, 0, "O campo NCM de Classificação Fiscal é obrigatório. Por favor, informe-o."},
+        {"a known rule", "insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal, uf, aliquota_fcp) values (1, 'SP', 0)",
+         {}, db::ErrorKind::Check, 0, "A alíquota de FCP não pode ser zero."},
+        {"a routine's refusal", "BEGIN kelba_fis.pkg_classificacao_fiscal.atualiza_ncm(:id, :data, :data); END;", classificacao8,
+         db::ErrorKind::Application, 20011, "Classificação Fiscal 8 não encontrada."},
+        {"the online accounting check", "update kelba_fis.classificacao_fiscal set aliquota_ipi = 99 where id_classificacao_fiscal = 1",
+         {}, db::ErrorKind::Application, 20999, "CTB_ONLINE - Inconsistência na contabilização on-line da Classificação Fiscal"},
+        {"anything else", "select * from kelba_fis.tabela_nova", {}, db::ErrorKind::Other, 0,
+         "Não foi possível concluir a operação. Erro do banco de dados: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            exec(QString::fromUtf8(c.sql), c.binds);
+            ADD_FAILURE() << "no error";
+        } catch (const db::EDBEngineError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+            EXPECT_EQ(e.number(), c.number) << e.message().toStdString();
+            const QString shown = hostdb::userMessage(e.detail(), e.message());
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shown))) << shown.toStdString();
+            EXPECT_EQ(shown, userText(e.message())) << e.message().toStdString();
+        }
+    }
+}
+
+// The server's kelba.pkg_erro functions word names and rules as the program's table does, entry by
+// entry: a name added on one side only would make the two engines' messages differ.
+TEST_F(ErrorMessages, TheServerNamesEveryEntryAsTheProgramDoes)
+{
+    if (host.sqlite()) GTEST_SKIP() << "the embedded engine answers from the program's table itself";
+    const struct {
+        const char* function;
+        const QHash<QString, QString>& entries;
+    } tables[] = {
+        {"kelba.pkg_erro__nome_tabela", hostdb::tableNames()},
+        {"kelba.pkg_erro__nome_coluna", hostdb::columnNames()},
+        {"kelba.pkg_erro__texto_check", hostdb::checkTexts()},
+    };
+    for (const auto& table : tables) {
+        for (auto entry = table.entries.cbegin(); entry != table.entries.cend(); ++entry) {
+            const QString server = scalar(QStringLiteral("select %1(:1) from dual").arg(QLatin1String(table.function)),
+                                          {{QStringLiteral("1"), entry.key()}});
+            EXPECT_EQ(server, entry.value()) << table.function << "('" << entry.key().toStdString() << "')";
+        }
+    }
+}
+
 TEST_F(ErrorMessages, ClassificationInUseByAMaterialCannotBeDeleted)
 {
     exec("insert into kelba_mat.material (codigo_material, nome, id_classificacao_fiscal) values ('1', 'Parafuso', 1)");
@@ -96,17 +171,20 @@ TEST_F(ErrorMessages, BusyDatabaseAsksToWait)
     conn->prepare("update kelba_mat.estado set nome = 'Acre' where uf = 'AC'").exec();
     QString raw;
     db::ErrorKind kind = db::ErrorKind::Other;
+    db::EngineErrorDetail typed;
     try {
         other->startTransaction();
         other->prepare("update kelba_mat.estado set nome = 'Outro' where uf = 'AC'").exec();
     } catch (const db::EDBEngineError& e) {
         raw = e.message();
         kind = e.kind();
+        typed = e.detail();
     }
     if (other->inTransaction()) other->rollback();
     conn->rollback();
     EXPECT_EQ(kind, db::ErrorKind::LockTimeout) << raw.toStdString();
     EXPECT_EQ(userText(raw), "Os dados estão sendo gravados por outro usuário. Aguarde alguns instantes e tente novamente.");
+    EXPECT_EQ(hostdb::userMessage(typed, raw), userText(raw)) << "the window's text is the database function's";
 }
 
 TEST(ErrorMessageTexts, HostRulesOracleFormsAndTheRest)

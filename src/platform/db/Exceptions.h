@@ -2,6 +2,7 @@
 // Errors of the data layer. A database error keeps the engine's raw message: that is the
 // technical text the error window offers to copy.
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace db {
@@ -26,6 +27,8 @@ enum class ErrorKind {
     LockTimeout,      // another desktop held the row or the database longer than we wait
     Deadlock,         // a deadlock or a serialization failure: running again may succeed
     ConnectionLost,   // the server went away; nothing of the open transaction was kept
+    Application,      // a routine of the host database refused, with its error number and its text for the user
+    SaveConflict,     // the row changed or went away since it was read: the save would overwrite another user's work
 };
 
 // Raised by the engine itself (the engine refused a statement, a constraint failed, the database
@@ -37,6 +40,10 @@ struct EngineErrorDetail {
     QString table;
     QString constraint;
     QString column;
+    QStringList columns;           // Unique: every column of the key, in its order, when the engine lists them
+    bool stillReferenced = false;  // ForeignKey: the row is in use (a delete), rather than a code that does not exist
+    int number = 0;                // Application, SaveConflict: the host's error number (20000-20999)
+    QString text;                  // Application, SaveConflict: what the routine says to the user
 };
 
 class EDBEngineError : public EDatabaseError {
@@ -50,6 +57,8 @@ public:
     const QString& table() const { return detail_.table; }
     const QString& constraint() const { return detail_.constraint; }
     const QString& column() const { return detail_.column; }
+    int number() const { return detail_.number; }
+    const Detail& detail() const { return detail_; }
 
 private:
     int code_;

@@ -90,10 +90,19 @@ QVariant typed(const TParam& p)
 // What one read brings: more than a screen of a grid, little enough to cost nothing noticeable.
 constexpr int kFetchRows = 256;
 
-// Another desktop changed or deleted the row since it was read; what the user reads after the code.
-const QString kChangedByAnotherUser = QStringLiteral(
-    "ORA-20000: O registro foi alterado ou excluído por outro usuário depois de ser lido. Os valores digitados "
-    "continuam na tela: recarregue o registro, confira os valores e grave novamente.");
+// Another desktop changed or deleted the row since it was read. Typed as a save conflict with the
+// host's first application error number; the technical text keeps the host database's form.
+EDBEngineError changedByAnotherUser()
+{
+    EngineErrorDetail detail;
+    detail.kind = ErrorKind::SaveConflict;
+    detail.number = 20000;
+    detail.text = QStringLiteral(
+        "O registro foi alterado ou excluído por outro usuário depois de ser lido. Os valores digitados "
+        "continuam na tela: recarregue o registro, confira os valores e grave novamente.");
+    const QString message = QStringLiteral("ORA-%1: %2").arg(detail.number).arg(detail.text);
+    return EDBEngineError(message, 0, std::move(detail));
+}
 
 // A modify statement that changes its row only while each column it sets from the field of the same
 // name still holds the value read: `col = :col` adds `DECODE(col, :OLD_col, 1, 0) = 1` (NULL
@@ -830,7 +839,7 @@ void TQuery::applyRow(Row& row, TUpdateKind kind)
         st.bind(applied.names[i], applied.old[size_t(i)] && !row.old.empty() ? row.old[field] : row.values[field]);
     }
     rowsAffected_ = st.exec();
-    if (rowsAffected_ == 0 && kind == TUpdateKind::Modify) throw EDatabaseError(kChangedByAnotherUser);
+    if (rowsAffected_ == 0 && kind == TUpdateKind::Modify) throw changedByAnotherUser();
     if (rowsAffected_ != 1) throw EDatabaseError(QStringLiteral("Update failed"));
 }
 

@@ -86,6 +86,12 @@ TEST_F(OptimisticSave, ARowChangedByAnotherDesktopSinceReadingIsNotOverwritten)
             EXPECT_TRUE(c.refused) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith("ORA-20000: O registro foi alterado ou excluído por outro usuário"))
                 << e.message().toStdString();
+            // Known by its kind, not by its text: the window and the callers decide on that.
+            const auto* conflict = dynamic_cast<const db::EDBEngineError*>(&e);
+            ASSERT_NE(conflict, nullptr);
+            EXPECT_EQ(conflict->kind(), db::ErrorKind::SaveConflict);
+            EXPECT_EQ(conflict->number(), 20000);
+            EXPECT_TRUE(conflict->detail().text.startsWith("O registro foi alterado ou excluído por outro usuário"));
             // Nothing written, and what the user typed is still in the record, waiting to be saved.
             EXPECT_EQ(t.scalar(QStringLiteral("select nome || '|' || aliquota from kelba_fis.item where id = %1").arg(c.id)), before);
             EXPECT_TRUE(q.UpdatesPending());

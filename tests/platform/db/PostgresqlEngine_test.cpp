@@ -161,7 +161,10 @@ TEST_F(PostgresqlEngine, TheHostsOwnRuleReachesTheUserAsWritten)
             " $$ BEGIN RAISE EXCEPTION 'ORA-20001: Classificação fiscal em uso.'; END $$");
     const db::EDBEngineError e = failure(*t->connection, "begin kelba.pkg_regra.recusa; end;");
     EXPECT_EQ(e.message(), "ORA-20001: Classificação fiscal em uso.");
-    EXPECT_EQ(e.kind(), db::ErrorKind::Other);
+    // An application error: its number and its text for the user, as the routine raised them.
+    EXPECT_EQ(e.kind(), db::ErrorKind::Application);
+    EXPECT_EQ(e.number(), 20001);
+    EXPECT_EQ(e.detail().text, "Classificação fiscal em uso.");
 }
 
 TEST_F(PostgresqlEngine, ARowAnotherDesktopHoldsIsWaitedForAsLongAsTheAddressSays)

@@ -70,8 +70,9 @@ std::unique_ptr<Connection> Connection::open(const QString& address)
         const QString password = parts.value(QStringLiteral("password"));
         if (!password.isEmpty()) message.replace(password, QStringLiteral("***"));
         PQfinish(conn);
-        throw EDBEngineError(QStringLiteral("cannot connect to %1: %2").arg(shown, message), 0,
-                             {ErrorKind::ConnectionLost, {}, {}, {}});
+        EDBEngineError::Detail lost;
+        lost.kind = ErrorKind::ConnectionLost;
+        throw EDBEngineError(QStringLiteral("cannot connect to %1: %2").arg(shown, message), 0, lost);
     }
     // The server's notices ("... does not exist, skipping") would land on the desktop's terminal;
     // whatever matters to the user comes as an error instead.

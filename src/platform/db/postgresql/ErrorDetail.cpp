@@ -48,13 +48,17 @@ EDBEngineError engineError(const pg_result* r, const QString& connectionMessage,
         oracle = QStringLiteral("ORA-03113: end-of-file on communication channel (connection to the database server lost)");
     } else if (state == "23505") {
         detail.kind = ErrorKind::Unique;
-        // "Key (codigo)=(1) already exists.": the column, when the key has one.
-        const QRegularExpressionMatch key = QRegularExpression(QStringLiteral("^Key \\((\\w+)\\)=")).match(detailText);
-        if (key.hasMatch()) detail.column = key.captured(1);
+        // "Key (codigo, uf)=(1, SP) already exists.": the key's columns; the column, when it has one.
+        const QRegularExpressionMatch key = QRegularExpression(QStringLiteral("^Key \\(([\\w, ]+)\\)=")).match(detailText);
+        if (key.hasMatch()) {
+            detail.columns = key.captured(1).split(QStringLiteral(", "));
+            if (detail.columns.size() == 1) detail.column = detail.columns.front();
+        }
         oracle = QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(constraint);
     } else if (state == "23503") {
         detail.kind = ErrorKind::ForeignKey;
-        oracle = detailText.contains(QLatin1String("is still referenced"))
+        detail.stillReferenced = detailText.contains(QLatin1String("is still referenced"));
+        oracle = detail.stillReferenced
                      ? QStringLiteral("ORA-02292: integrity constraint (%1) violated - child record found").arg(constraint)
                      : QStringLiteral("ORA-02291: integrity constraint (%1) violated - parent key not found").arg(constraint);
     } else if (state == "23502") {
@@ -70,7 +74,13 @@ EDBEngineError engineError(const pg_result* r, const QString& connectionMessage,
         detail.kind = ErrorKind::Deadlock;
         oracle = QStringLiteral("ORA-00060: deadlock detected while waiting for resource");
     }
-    // The host's own rules raise their message in the host database's form already.
+    // The host's own rules raise their message in the host database's form already: "ORA-20nnn: <text>".
+    static const QRegularExpression application(QStringLiteral("ORA-(20\\d{3}):\\s*([^\\n]*)"));
+    if (const QRegularExpressionMatch m = application.match(server); oracle.isEmpty() && m.hasMatch()) {
+        detail.kind = ErrorKind::Application;
+        detail.number = m.captured(1).toInt();
+        detail.text = m.captured(2).trimmed();
+    }
     const QString message = oracle.isEmpty() ? server : oracle + QLatin1Char('\n') + server;
     return EDBEngineError(message, sqlstateCode(state.constData()), detail);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A server error as the host reads it: the kind from the SQLSTATE, the table, constraint and column
 // the server names, and the message in the host database's own form (ORA-nnnnn: ...) followed on a
-// second line by the server's message.
+// second line by the server's message. A host routine's refusal ("ORA-20nnn: text", raised as is)
+// is an application error with that number and text.
 #include "../Exceptions.h"
 
 struct pg_result;

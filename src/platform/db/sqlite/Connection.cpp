@@ -247,9 +247,12 @@ void Connection::startTransaction()
 {
     if (inTransaction_) throw EDatabaseError(QStringLiteral("a transaction is already active"));
     const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_BUSY || (rc & 0xff) == SQLITE_BUSY)
+    if (rc == SQLITE_BUSY || (rc & 0xff) == SQLITE_BUSY) {
+        EDBEngineError::Detail busy;
+        busy.kind = ErrorKind::LockTimeout;
         throw EDBEngineError(QStringLiteral("database is locked: another user is saving; waited %1 s").arg(options_.busyTimeoutMs / 1000.0),
-                             rc, {ErrorKind::LockTimeout, {}, {}, {}});
+                             rc, busy);
+    }
     if (rc != SQLITE_OK) fail(rc);
     inTransaction_ = true;
     sequencesTaken_.clear();
