@@ -15,6 +15,7 @@
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
+#include "ui/grid/RecordCount.h"
 #include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLang.h"
 
@@ -397,10 +398,17 @@ void TF_PesquisaGlobal5Report::marca(const std::function<int(int)>& novo)
 
 QStringList TF_PesquisaGlobal5Report::marcados(int result)
 {
-    // The ticks live in the list's cache, which holds every row read: the rows not read yet are
-    // read without a move of the grid, then the cache gives each row's tick and value.
-    Query->FetchAll();
+    // The ticks live in the list's cache, which holds every row read. The rows not read yet are
+    // read (without a move of the grid) only when the caller's statement ticks some of them: the
+    // database counts the rows it ticks, and if the rows read already hold them all there is
+    // nothing more to read.
     const int sel = Query->FieldByName(kSel).Index();
+    if (!Query->AllFetched()) {
+        int tickedAsRead = 0;
+        for (int row = 0; row < Query->LoadedCount(); ++row)
+            if (std::llround(Query->readValueAt(row, sel).toDouble()) == 1) ++tickedAsRead;
+        if (ui::CountRecordsWhere(*Query, kSel + QStringLiteral(" = 1")) > tickedAsRead) Query->FetchAll();
+    }
     const int rows = Query->LoadedCount();
     QStringList chosen;
     for (int row = 0; row < rows; ++row)

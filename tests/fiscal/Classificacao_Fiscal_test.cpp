@@ -2,6 +2,7 @@
 #include "PluginFixture.h"
 
 #include "db/TUpdateSQL.h"
+#include "db/dialect/CountStatement.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
 #include "host/U_Datamodule_Library.h"
 #include "resources/Glyphs.h"
@@ -74,6 +75,24 @@ TEST_F(Lista, ShowsEveryClassificationWithItsDerivedColumns)
     EXPECT_EQ(titles, QStringList({"Código:64", "Classificação:69", "NCM:80", "Descrição:541", "Código CEST:86"}));
     EXPECT_TRUE(form.B_Print->isHidden());
     EXPECT_TRUE(form.ToolButton5->isHidden() && form.ToolButton6->isHidden());
+}
+
+// The list only adds columns to the classifications, each joined on a key of its code table: the
+// status line counts the classifications alone, and finds the list's own number of rows.
+TEST_F(Lista, TheCountReadsTheClassificationsAloneAndFindsTheListsRows)
+{
+    exec("insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm,"
+         " id_natureza_receita_pis_cofins, id_natureza_receita_pc_fisica, id_observacao_pis_cofins) values (903, 'Outra', 300, '02', 10, 10, 1)");
+    db::TQuery& list = *form.Q_Classificacao_Fiscal;
+    const QString counted = db::dialect::countStatement(list.SQL().Text(), [&](const QString& table) { return conn->uniqueKeys(table); });
+    EXPECT_EQ(counted, QStringLiteral("select count(*) from KELBA_FIS.CLASSIFICACAO_FISCAL C"));
+    db::TQuery count;
+    count.SQL().SetText(counted);
+    count.Open();
+    list.Close();
+    list.Open();
+    EXPECT_EQ(count.Fields(0).AsInteger(), 3);
+    EXPECT_EQ(list.RecordCount(), 3);
 }
 
 TEST_F(Lista, ClickingCodigoCestPutsTheEmptyCodesLastThenFirst)

@@ -422,6 +422,45 @@ TEST_F(PesquisaGlobal5Report, NoWalkDragsTheGridAlongAndOkTakesTheTicksFromTheCa
     EXPECT_FALSE(visited.contains(1)) << "the grid went to the second row and back";
 }
 
+// OK on a list of several pages reads no row past those the user saw when the rows read hold every
+// tick the caller's statement delivers: the ticks come from the cache as they stand, a row the
+// statement ticked and the user unticked included.
+TEST_F(PesquisaGlobal5Report, OkReadsNoRowPastThoseReadWhenTheyHoldEveryTick)
+{
+    seed("INSERT INTO \"kelba_fis.produto\" WITH RECURSIVE n(i) AS (SELECT 11 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+         " SELECT i, 'Item ' || i, 1 FROM n");
+    struct Case {
+        const char* sel;      // the caller's tick column
+        QList<int> clicked;   // rows whose tick the user clicks, from 0
+        QStringList chosen;
+    } cases[] = {
+        {"0", {1, 99, 199}, {"2", "100", "200"}},
+        {"CASE WHEN CODIGO IN (2, 7) THEN 1 ELSE 0 END", {1, 4}, {"5", "7"}},   // 2 unticked, 5 ticked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sel);
+        int readAtOk = -1, loaded = 0;
+        bool ok = false;
+        const QMetaObject::Connection reads =
+            QObject::connect(dialog.Query, &db::TQuery::rowsInserted, [&](int, int count) { readAtOk += ok ? count : 0; });
+        whileOpen(dialog, [&] {
+            for (int row : c.clicked) {
+                dialog.Query->SetRecNo(row + 1);   // the row on screen
+                clickCell(row, 0);
+            }
+            loaded = dialog.Query->LoadedCount();
+            ok = true;
+            readAtOk = 0;
+            dialog.B_OK->Click();
+        });
+        EXPECT_EQ(open(QStringLiteral("SELECT %1 SEL, CODIGO, DESCRICAO FROM KELBA_FIS.PRODUTO ORDER BY CODIGO").arg(c.sel), true),
+                  c.chosen);
+        QObject::disconnect(reads);
+        EXPECT_LT(loaded, 2000);
+        EXPECT_EQ(readAtOk, 0);
+    }
+}
+
 TEST_F(PesquisaGlobal5Report, InSingleSelectionThePickedRowComesBackHoweverItIsPicked)
 {
     for (Pick pick : kPicks) {

@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -52,6 +54,10 @@ public:
     // Sequences: a value once handed out is never handed out again, even when the transaction
     // that asked for it rolls back, and whichever desktop asks.
     virtual qint64 nextValue(const QString& sequence) = 0;
+    // The column sets (upper case) of the table's unique keys, its primary key among them, as the
+    // engine's catalog holds them; `table` is named as the host's statements name it (SCHEMA.TABLE).
+    // A key whose rows may repeat (a partial index, an expression, a deferred check) is left out.
+    virtual std::vector<QStringList> uniqueKeys(const QString& table) = 0;
 
     // The clock behind SYSDATE: the desktop's. Tests may freeze it.
     QDateTime now() const;

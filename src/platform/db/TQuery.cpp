@@ -596,6 +596,18 @@ QVariant TQuery::valueAt(int row, int field) const
     return rowValue(rows_[size_t(row)], field);
 }
 
+QVariant TQuery::readValueAt(int row, int field) const
+{
+    if (state_ == TDataSetState::Insert) {
+        const int at = insertPosition();
+        if (row == at) return QVariant();
+        if (row > at) --row;
+    }
+    if (row < 0 || row >= int(rows_.size())) return QVariant();
+    const Row& read = rows_[size_t(row)];
+    return read.source < 0 || !result_ ? QVariant() : result_->at(read.source, field);
+}
+
 QVariant TQuery::oldValue(int field) const
 {
     if (state_ == TDataSetState::Insert || rows_.empty()) return QVariant();

@@ -135,6 +135,9 @@ public:
     QVariant value(int field) const;
     // Value of any record (0-based row) without moving to it: what a grid paints.
     QVariant valueAt(int row, int field) const;
+    // Value of a record (0-based row) as the database gave it, whatever was changed since; Null for
+    // a record inserted here.
+    QVariant readValueAt(int row, int field) const;
     QVariant oldValue(int field) const;
     void setValue(int field, const QVariant& value);
 

@@ -320,6 +320,28 @@ qint64 Connection::nextValue(const QString& sequence)
     }
 }
 
+std::vector<QStringList> Connection::uniqueKeys(const QString& table)
+{
+    // Unique indexes (the primary key's among them) checked at once, over plain columns, whole.
+    BoundValues values{{table.toUtf8()}, {false}, {TypeOid::Text}};
+    const Result r = run(QStringLiteral("SELECT i.indexrelid, upper(a.attname) FROM pg_index i"
+                                        " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey)"
+                                        " WHERE i.indrelid = to_regclass($1) AND i.indisunique AND i.indimmediate AND i.indisvalid"
+                                        " AND i.indpred IS NULL AND i.indexprs IS NULL ORDER BY 1"),
+                         values);
+    std::vector<QStringList> keys;
+    QByteArray index;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        const QByteArray id(PQgetvalue(r.get(), row, 0));
+        if (keys.empty() || id != index) {
+            keys.emplace_back();
+            index = id;
+        }
+        keys.back() << QString::fromUtf8(PQgetvalue(r.get(), row, 1));
+    }
+    return keys;
+}
+
 // --- transactions ---------------------------------------------------------------------------------
 
 void Connection::startTransaction()

@@ -76,6 +76,7 @@ public:
     Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) override;
     void execNative(const QString& sql) override;
     qint64 nextValue(const QString& sequence) override;
+    std::vector<QStringList> uniqueKeys(const QString& table) override;
 
     // --- for the engine's statements ------------------------------------------------------
     // Runs `sql` (already PostgreSQL's) with `values`: prepared once per text and types. Inside a

@@ -241,6 +241,35 @@ qint64 Connection::nextValue(const QString& name)
     return value;
 }
 
+std::vector<QStringList> Connection::uniqueKeys(const QString& table)
+{
+    // The primary key (of a rowid table too: its INTEGER PRIMARY KEY has no index), then each
+    // complete unique index, column by column in key order.
+    StatementLease st = lease(QStringLiteral(
+        "SELECT '', name, pk FROM pragma_table_info(?1) WHERE pk > 0"
+        " UNION ALL SELECT il.name, ii.name, ii.seqno FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii"
+        " WHERE il.\"unique\" = 1 AND il.partial = 0 ORDER BY 1, 3"));
+    engine::bindValue(st.get(), 1, table);
+    std::vector<QStringList> keys;
+    QString index;
+    bool expression = false;   // an indexed expression has no column name: no key of columns
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (keys.empty() || name != index) {
+            if (expression) keys.pop_back();
+            keys.emplace_back();
+            index = name;
+            expression = false;
+        }
+        if (sqlite3_column_type(st.get(), 1) == SQLITE_NULL) expression = true;
+        else keys.back() << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1))).toUpper();
+    }
+    if (expression) keys.pop_back();
+    if (rc != SQLITE_DONE) fail(rc);
+    return keys;
+}
+
 // --- transactions ---------------------------------------------------------------------------------
 
 void Connection::startTransaction()

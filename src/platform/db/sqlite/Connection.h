@@ -93,6 +93,7 @@ public:
     void createSequence(const QString& name, qint64 startWith = 1);
     bool hasSequence(const QString& name) const;
     qint64 nextValue(const QString& name) override;
+    std::vector<QStringList> uniqueKeys(const QString& table) override;
 
     // Session state of the server-side packages (company, user, replication mode...).
     // Shared with the connection's readers, so that a list read by one of them sees the session.

@@ -51,13 +51,18 @@ void TSpeedButton::SetGlyph(const QIcon& glyph)
 
 QSize TSpeedButton::ContentSize() const
 {
-    const QString caption = QString(text()).remove(QLatin1Char('&'));
-    const QSize captionSize(caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption) + 2 * kCaptionMargin,
-                            caption.isEmpty() ? 0 : fontMetrics().height());
+    if (!caption_ || caption_->text != text() || caption_->font != font()) {
+        const QString caption = QString(text()).remove(QLatin1Char('&'));
+        caption_ = CaptionMeasure{text(), font(),
+                                  QSize(caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption) + 2 * kCaptionMargin,
+                                        caption.isEmpty() ? 0 : fontMetrics().height())};
+    }
+    const QSize captionSize = caption_->size;
+    const bool captionEmpty = captionSize.height() == 0;
     if (icon().isNull()) return captionSize;
     const int glyphHeight = kGap + kGlyph + kGap;
     return {std::max(captionSize.width(), kGlyph + 2 * kCaptionMargin),
-            glyphHeight + (caption.isEmpty() ? 0 : captionSize.height() + kGap)};
+            glyphHeight + (captionEmpty ? 0 : captionSize.height() + kGap)};
 }
 
 void TSpeedButton::paintEvent(QPaintEvent* e)

@@ -6,6 +6,8 @@
 
 #include <QToolButton>
 
+#include <optional>
+
 namespace ui {
 
 class TSpeedButton : public QToolButton {
@@ -30,6 +32,16 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    // The caption's measure for the text and font it was taken with: a tool bar asks every button
+    // again each time one of them changes, and measuring text is most of a bar's set-up.
+    struct CaptionMeasure {
+        QString text;
+        QFont font;
+        QSize size;
+    };
+    mutable std::optional<CaptionMeasure> caption_;
 };
 
 }  // namespace ui
