@@ -479,3 +479,44 @@ TEST_F(Editor, SuspensionCustomersAreAddedFromTheSearchAndDeleted)
 }
 
 }  // namespace
+
+// Each lookup takes the row's value as a bound parameter: the search statement carries no value of
+// the row, and the list it shows is the one the value selects.
+TEST_F(Editor, TheLookupsBindTheRowsValueInsteadOfPastingIt)
+{
+    struct Caso {
+        const char* nome;
+        const char* campo;   // set on the row before the lookup; empty: the row's own key
+        const char* valor;
+        void (TF_Classificacao_Fiscal_Detalhe::*botao)(QObject*);
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"CEST of the NCM", "CODIGO_NCM", "0101.21.00", &TF_Classificacao_Fiscal_Detalhe::btnCestClick, 2},
+        {"suspension customer", "", "901", &TF_Classificacao_Fiscal_Detalhe::b_NovoClienteClick, 2},
+        {"nature, company", "CODIGO_SITUACAO_PIS_COFINS", "07", &TF_Classificacao_Fiscal_Detalhe::B_NatuReceNTClick, 1},
+        {"nature, person", "CODIGO_SITUACAO_PC_FISICA", "06", &TF_Classificacao_Fiscal_Detalhe::btnPesquisaNaturezaReceitaFisicaClick, 1},
+    };
+    show();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        locate(901);
+        QString texto;
+        QVariantList valores;
+        int linhas = -1;
+        inEditor([&] { lista->B_Altera->click(); }, {[&] {
+            if (*caso.campo) lista->Q_Classificacao_Fiscal->FieldByName(caso.campo).SetAsString(caso.valor);
+            inModal(F_PesquisaGlobal2, [&] { (editor->*caso.botao)(nullptr); }, {[&] {
+                db::TQuery& q = *F_PesquisaGlobal2->Query;
+                texto = q.SQL().Text();
+                for (int i = 0; i < q.Params().Count(); ++i) valores << q.Params().Items(i).Value();
+                linhas = q.RecordCount();
+            }});
+        }});
+        EXPECT_FALSE(texto.contains(QString::fromLatin1(caso.valor))) << texto.toStdString();
+        ASSERT_EQ(valores.size(), 1);
+        EXPECT_EQ(db::variantToText(valores[0]), caso.valor);
+        EXPECT_EQ(linhas, caso.linhas);
+    }
+    EXPECT_EQ(errors, QStringList());
+}
