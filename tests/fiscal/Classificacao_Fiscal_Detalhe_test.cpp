@@ -2,6 +2,7 @@
 // fields, leaving them, searching, saving and answering its questions; then the database.
 #include "EditorFixture.h"
 
+#include "db/TUpdateSQL.h"
 #include "ui/controls/TDBCheckBox.h"
 
 #include <QRadioButton>
@@ -519,4 +520,22 @@ TEST_F(Editor, TheLookupsBindTheRowsValueInsteadOfPastingIt)
         EXPECT_EQ(linhas, caso.linhas);
     }
     EXPECT_EQ(errors, QStringList());
+}
+
+// Every modify statement of the list and its editors is one the save guard reads: each checks the
+// columns it sets, so none can be refused when the user first saves.
+TEST_F(Editor, EveryModifyStatementOfTheScreensIsGuarded)
+{
+    QStringList guarded;
+    for (db::TUpdateSQL* update : lista->findChildren<db::TUpdateSQL*>()) {
+        if (update->ModifySQL.Count() == 0) continue;
+        SCOPED_TRACE(update->objectName().toStdString());
+        const db::GuardedModify& g = update->Guarded();
+        EXPECT_FALSE(g.checked.isEmpty());
+        EXPECT_FALSE(g.key.isEmpty());
+        EXPECT_TRUE(g.sql.contains("DECODE(")) << g.sql.toStdString();
+        guarded << update->objectName();
+    }
+    for (const char* name : {"Upd_Classificacao_Fiscal", "Updt_IPI_CFOP"})
+        EXPECT_TRUE(guarded.contains(name)) << name << " " << guarded.join(' ').toStdString();
 }
