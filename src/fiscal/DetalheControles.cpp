@@ -176,8 +176,6 @@ void Escreve(db::TDataSource* source, const QString& field, const QVariant& valu
     if (!same) target.SetAsVariant(value);
 }
 
-QString Literal(const QString& text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
-
 QString TextoDeNumero(double value) { return QString::number(value, 'g', 15); }
 
 bool SoNumeroEPonto(QChar key)

@@ -69,9 +69,7 @@ bool PodeFocar(const QWidget* control);
 // Writes a field of the source's record when it is being edited and the value differs; a record
 // only shown is left as it is.
 void Escreve(db::TDataSource* source, const QString& field, const QVariant& value);
-// Text as a string literal of a statement: in single quotes, inner quotes doubled.
-QString Literal(const QString& text);
-// A number as a statement writes it ("12", "1.5").
+// A number as the screens write it ("12", "1.5").
 QString TextoDeNumero(double value);
 // Keys a code edit takes: digits, the full stop, backspace and Enter.
 bool SoNumeroEPonto(QChar key);

@@ -155,17 +155,16 @@ void TF_ClassificacaoFiscalDetalheCliente::FormShow(QObject* Sender)
 void TF_ClassificacaoFiscalDetalheCliente::btnClienteClick(QObject*)
 {
     dbeCliente->setFocus();
-    const QString id = TextoDeNumero(campo(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat());
+    const double id = campo(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat();
     const QVariant escolhido =
         F_PesquisaGlobal2->Open(QStringLiteral("select c.codigo_cliente \"Código\", c.razao_social \"Razão Social\"\r\n"
                                                "  from kelba_fin.cliente c\r\n"
                                                " where not exists (select 1\r\n"
                                                "                     from kelba_fis.classificacao_fiscal_cliente cf\r\n"
                                                "                    where cf.codigo_cliente = c.codigo_cliente\r\n"
-                                               "                      and cf.id_classificacao_fiscal = %1)\r\n"
-                                               " order by c.codigo_cliente")
-                                    .arg(id),
-                                1, 2, 1, pgWordSearch);
+                                               "                      and cf.id_classificacao_fiscal = :id_classificacao_fiscal)\r\n"
+                                               " order by c.codigo_cliente"),
+                                {{QStringLiteral("id_classificacao_fiscal"), id}}, 1, 2, 1, pgWordSearch);
     Escreve(fonte_, QStringLiteral("CODIGO_CLIENTE"), escolhido.isNull() ? QVariant() : QVariant(escolhido.toDouble()));
     dbeClienteExit(nullptr);
 }
@@ -260,14 +259,13 @@ void TF_ClassificacaoFiscalDetalheCliente::dbeSituacaoTributariaExit(QObject*)
 void TF_ClassificacaoFiscalDetalheCliente::btnNaturezaReceitaClick(QObject*)
 {
     dbeNaturezaReceita->setFocus();
-    // The situation goes into the statement as a number only.
-    const QString situacao = TextoDeNumero(campo(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString().toDouble());
+    // The situation is compared as a number.
+    const double situacao = campo(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString().toDouble();
     const QVariant escolhido = F_PesquisaGlobal2->Open(
         QStringLiteral("select n.codigo_natureza_receita \"Código\", substr(n.observacao, 1, 250) \"Observação\", n.descricao \"Descrição\"\r\n"
                        "  from kelba_fis.natureza_receita_pis_cofins n\r\n"
-                       " where n.codigo_situacao_pis_cofins = %1")
-            .arg(situacao),
-        1, 2, 1, pgWordSearch);
+                       " where n.codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins"),
+        {{QStringLiteral("codigo_situacao_pis_cofins"), situacao}}, 1, 2, 1, pgWordSearch);
     Escreve(fonte_, QStringLiteral("CODIGO_NATUREZA_RECEITA"), escolhido.isNull() ? QVariant() : QVariant(escolhido.toString()));
     dbeNaturezaReceitaExit(nullptr);
 }

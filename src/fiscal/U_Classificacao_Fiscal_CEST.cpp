@@ -31,12 +31,6 @@ namespace {
 const QString kAtualiza = QStringLiteral("atualiza");
 const QString kSugerido = QStringLiteral("CODIGO_CEST_SUGERIDO");
 
-// The text as an SQL string literal.
-QString literal(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 }  // namespace
 
 TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QObject* owner) : TFilter5(owner, QStringLiteral("F_Classificacao_Fiscal_CEST"))
@@ -166,29 +160,29 @@ void TF_Classificacao_Fiscal_CEST::grdCESTTBAplicarClick(int Row)
 // ---------------------------------------------------------------------------------------------------
 // Suggested CEST
 
-QString TF_Classificacao_Fiscal_CEST::PesquisaCEST(const QString& SQL)
+QString TF_Classificacao_Fiscal_CEST::PesquisaCEST(const QString& SQL, const PesquisaDialog::Parametros& Params)
 {
-    const QVariant escolhido = F_PesquisaGlobal5->Open(SQL, 1, 2, 3, pgWordSearch, QString());
+    const QVariant escolhido = F_PesquisaGlobal5->Open(SQL, Params, 1, 2, 3, pgWordSearch, QString());
     return escolhido.isNull() ? QString() : escolhido.toString();
 }
 
 QString TF_Classificacao_Fiscal_CEST::BuscaCESTSugerido()
 {
-    // The NCM is a value of the database, written into the statement as a literal.
-    const QString ncm = literal(Q_CEST_NCM->FieldByName(QStringLiteral("CODIGO_NCM")).AsString());
+    const QString ncm = Q_CEST_NCM->FieldByName(QStringLiteral("CODIGO_NCM")).AsString();
     return PesquisaCEST(QStringList{
         "select c.codigo_cest \"Código CEST\", substr(c.descricao,1,60 ) \"Descririção CEST\", cnp.codigo_ncm \"NCM\"",
         "  from kelba_fis.cest c, kelba_fis.cest_ncm_permitido cnp",
         " where c.id_cest = cnp.id_cest",
         "   and nvl(cnp.ncm_iniciado_por, 0) = 0",
-        "   and kelba.so_numero(cnp.codigo_ncm) = kelba.so_numero(" + ncm + ")",
+        "   and kelba.so_numero(cnp.codigo_ncm) = kelba.so_numero(:codigo_ncm)",
         "union",
         "select SUBSTR(c.codigo_cest, 1, 9), substr(c.descricao,1, 60), cnp.codigo_ncm",
         "  from kelba_fis.cest c, kelba_fis.cest_ncm_permitido cnp",
         " where c.id_cest = cnp.id_cest",
-        "   and kelba.so_numero(" + ncm + ") like kelba.so_numero(cnp.codigo_ncm) || '%'",
+        "   and kelba.so_numero(:codigo_ncm) like kelba.so_numero(cnp.codigo_ncm) || '%'",
         "   and nvl(cnp.ncm_iniciado_por, 0) = 1"}
-                           .join(QStringLiteral("\r\n")));
+                           .join(QStringLiteral("\r\n")),
+                        {{QStringLiteral("codigo_ncm"), ncm}});
 }
 
 void TF_Classificacao_Fiscal_CEST::grdCESTTBCestSugeridoPropertiesButtonClick(int Row)

@@ -3,6 +3,7 @@
 // permit, each with the CEST the database suggests; the user changes suggestions, marks rows and
 // has the marked suggestions written, one commit per classification. The list's CEST button opens it.
 #include "forms/C_Filter5.h"
+#include "search/PesquisaDialog.h"
 
 class CorrecaoEmLote;
 class ListStatusLine;
@@ -49,8 +50,8 @@ public:
     bool CarregaCESTDivergente();
     // Marks ("M"), unmarks ("D") or inverts ("I") every row the grid shows.
     void MarcaRegistros(const QString& Modo);
-    // The search dialog over `SQL`: the first column of the row chosen, or empty.
-    QString PesquisaCEST(const QString& SQL);
+    // The search dialog over `SQL` and the values it binds: the first column of the row chosen, or empty.
+    QString PesquisaCEST(const QString& SQL, const PesquisaDialog::Parametros& Params = {});
     // The CEST permitted for the current row's NCM, as the user picks it; empty when none was picked.
     QString BuscaCESTSugerido();
 

@@ -528,21 +528,20 @@ void TF_Classificacao_Fiscal_Detalhe::DBEdit1KeyPress(QObject*, QChar& Key)
 void TF_Classificacao_Fiscal_Detalhe::btnCestClick(QObject*)
 {
     DBEdit1->setFocus();
-    const QString ncm = Literal(fonte_->DataSet()->FieldByName(QStringLiteral("CODIGO_NCM")).AsString());
+    const QString ncm = fonte_->DataSet()->FieldByName(QStringLiteral("CODIGO_NCM")).AsString();
     const QString sql = QStringLiteral(
                             "select c.codigo_cest \"Código CEST\", substr(c.descricao, 1, 60) \"Descririção CEST\", cnp.codigo_ncm \"NCM\"\r\n"
                             "  from kelba_fis.cest c, kelba_fis.cest_ncm_permitido cnp\r\n"
                             " where c.id_cest = cnp.id_cest\r\n"
                             "   and nvl(cnp.ncm_iniciado_por, 0) = 0\r\n"
-                            "   and kelba.so_numero(cnp.codigo_ncm) = kelba.so_numero(%1)\r\n"
+                            "   and kelba.so_numero(cnp.codigo_ncm) = kelba.so_numero(:codigo_ncm)\r\n"
                             "union\r\n"
                             "select substr(c.codigo_cest, 1, 9) codigo_cest, substr(c.descricao, 1, 60) descricao_cest, cnp.codigo_ncm\r\n"
                             "  from kelba_fis.cest c, kelba_fis.cest_ncm_permitido cnp\r\n"
                             " where c.id_cest = cnp.id_cest\r\n"
-                            "   and kelba.so_numero(%1) like kelba.so_numero(cnp.codigo_ncm) || '%'\r\n"
-                            "   and nvl(cnp.ncm_iniciado_por, 0) = 1")
-                            .arg(ncm);
-    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 2, 1, pgWordSearch);
+                            "   and kelba.so_numero(:codigo_ncm) like kelba.so_numero(cnp.codigo_ncm) || '%'\r\n"
+                            "   and nvl(cnp.ncm_iniciado_por, 0) = 1");
+    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, {{QStringLiteral("codigo_ncm"), ncm}}, 1, 2, 1, pgWordSearch);
     // A cancelled search leaves the code the user had.
     if (!escolhido.isNull()) Escreve(fonte_, QStringLiteral("CODIGO_CEST"), escolhido);
 }
@@ -593,17 +592,16 @@ void TF_Classificacao_Fiscal_Detalhe::grdVariacoesDblClick(QObject*) { B_Modific
 void TF_Classificacao_Fiscal_Detalhe::b_NovoClienteClick(QObject*)
 {
     if (NO_Insert) RecusaSemDireito(TDireito::Incluir);
-    const QString id = TextoDeNumero(fonte_->DataSet()->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat());
+    const double id = fonte_->DataSet()->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat();
     const QVariant escolhido =
         F_PesquisaGlobal2->Open(QStringLiteral("SELECT /*PRG #7424*/ C.CODIGO_CLIENTE \"Código\", C.RAZAO_SOCIAL \"Razão Social\"\r\n"
                                                "  FROM KELBA_FIN.CLIENTE C\r\n"
                                                " WHERE NOT EXISTS (SELECT 1\r\n"
                                                "                     FROM KELBA_FIS.CLASSIFICACAO_FIS_SEM_IPI CF\r\n"
                                                "                    WHERE CF.CODIGO_CLIENTE = C.CODIGO_CLIENTE\r\n"
-                                               "                      AND CF.ID_CLASSIFICACAO_FISCAL = %1)\r\n"
-                                               " ORDER BY C.CODIGO_CLIENTE")
-                                    .arg(id),
-                                1, 2, 1, pgWordSearch);
+                                               "                      AND CF.ID_CLASSIFICACAO_FISCAL = :id_classificacao_fiscal)\r\n"
+                                               " ORDER BY C.CODIGO_CLIENTE"),
+                                {{QStringLiteral("id_classificacao_fiscal"), id}}, 1, 2, 1, pgWordSearch);
     if (escolhido.isNull()) return;
     gravaAntesDeDependente();
     GravaNaHora(Q_ClienteSuspensao, [&] {

@@ -430,13 +430,12 @@ void TF_Classificacao_Fiscal_Detalhe::DBEdtNatuReceNTFisicaExit(QObject*) { natu
 void TF_Classificacao_Fiscal_Detalhe::pesquisaNatureza(Lado& lado)
 {
     lado.natureza->setFocus();
-    const QString situacao = Literal(fonte_->DataSet()->FieldByName(lado.campoSituacao).AsString());
+    const QString situacao = fonte_->DataSet()->FieldByName(lado.campoSituacao).AsString();
     const QVariant escolhido = F_PesquisaGlobal2->Open(
         QStringLiteral("select /*PRG #1501*/ t.codigo_natureza_receita \"Código\", t.descricao \"Descrição\", t.id_natureza_receita_pis_cofins \"ID\"\r\n"
                        "  from kelba_fis.natureza_receita_pis_cofins t\r\n"
-                       " where t.codigo_situacao_pis_cofins = %1")
-            .arg(situacao),
-        1, 2, 1, pgWordSearch);
+                       " where t.codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins"),
+        {{QStringLiteral("codigo_situacao_pis_cofins"), situacao}}, 1, 2, 1, pgWordSearch);
     // A cancelled search leaves the nature the row had.
     if (escolhido.isNull()) return;
     Escreve(fonte_, lado.campoCodigoNatureza, escolhido);

@@ -184,9 +184,8 @@ void TVariacaoPisCofinsCfop::b_situacaoIpiClick(QObject*)
                                                "  from kelba_fis.situacao_tributaria_pis_cofins cst\r\n"
                                                " where cst.operacao = (select n.operacao\r\n"
                                                "                         from kelba_mat.natureza_operacao n\r\n"
-                                               "                        where n.codigo_natureza_operacao = %1)")
-                                    .arg(TextoDeNumero(cfop)),
-                                1, 2, 1, pgWordSearch);
+                                               "                        where n.codigo_natureza_operacao = :codigo_natureza_operacao)"),
+                                {{QStringLiteral("codigo_natureza_operacao"), cfop}}, 1, 2, 1, pgWordSearch);
     if (escolhido.isNull()) return;
     Escreve(lista_.source, QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), escolhido);
     dbEdtSituacaoTribExit(b_situacaoIpi);
@@ -199,9 +198,8 @@ void TVariacaoPisCofinsCfop::BNatuReceNTClick(QObject*)
     const QVariant escolhido = F_PesquisaGlobal2->Open(
         QStringLiteral("select /*PRG #1501*/ t.codigo_natureza_receita \"Código\", t.descricao \"Descrição\", t.id_natureza_receita_pis_cofins \"ID\"\r\n"
                        "  from kelba_fis.natureza_receita_pis_cofins t\r\n"
-                       " where t.codigo_situacao_pis_cofins = %1")
-            .arg(TextoDeNumero(situacao)),
-        1, 2, 1, pgWordSearch);
+                       " where t.codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins"),
+        {{QStringLiteral("codigo_situacao_pis_cofins"), situacao}}, 1, 2, 1, pgWordSearch);
     if (escolhido.isNull()) return;
     Escreve(lista_.source, QStringLiteral("CODIGO_NATUREZA_RECEITA"), escolhido);
     DBEdtNatuReceNTExit(BNatuReceNT);

@@ -2,6 +2,7 @@
 
 #include "db/Exceptions.h"
 #include "db/TQuery.h"
+#include "db/dialect/Tokenizer.h"
 
 #include <QRegularExpression>
 
@@ -80,6 +81,45 @@ private:
     throw db::EDatabaseError(QStringLiteral("Nome inválido para o banco de dados: \"%1\"").arg(name));
 }
 
+// One comparison of BuscaValor's condition: a column equal to a constant.
+struct Igualdade {
+    QString coluna;
+    QVariant valor;
+};
+
+// BuscaValor's condition as its callers write it: `column = 'text'` or `column = number`, joined by
+// AND. The columns are checked names and the constants become bound values, so the text never goes
+// into the statement as it stands.
+std::vector<Igualdade> condicaoChecada(const QString& condicao)
+{
+    using db::dialect::TokenType;
+    const auto invalida = [&] {
+        throw db::EDatabaseError(QStringLiteral("Condição inválida para o banco de dados: \"%1\"").arg(condicao));
+    };
+    std::vector<db::dialect::Token> t;
+    try {
+        for (db::dialect::Token& token : db::dialect::tokenize(condicao))
+            if (token.significant()) t.push_back(std::move(token));
+    } catch (const db::EDatabaseError&) {
+        invalida();
+    }
+    std::vector<Igualdade> igualdades;
+    for (size_t i = 0; i < t.size(); i += 3) {
+        if (!igualdades.empty() && !t[i++].isWord("AND")) invalida();
+        if (i + 3 > t.size()) invalida();
+        const db::dialect::Token& coluna = t[i];
+        const db::dialect::Token& valor = t[i + 2];
+        if (coluna.type != TokenType::Word || !isName(coluna.text, 0) || !t[i + 1].is(TokenType::Operator, "=")) invalida();
+        if (valor.type == TokenType::String)
+            igualdades.push_back({coluna.text, valor.text.mid(1, valor.text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"))});
+        else if (valor.type == TokenType::Number)
+            igualdades.push_back({coluna.text, valor.text.toDouble()});
+        else
+            invalida();
+    }
+    return igualdades;
+}
+
 }  // namespace
 
 QString NomeDeObjeto(const QString& Nome, int Pontos)
@@ -99,14 +139,20 @@ QDateTime DataHoraServidor()
 double ProximaSequencia(const QString& Sequencia)
 {
     const QString name = trimControls(Sequencia);
+    const db::EDatabaseError naoExiste(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+    // What is not a name names no sequence: the caller hears what it hears of a missing one.
+    if (!isName(name, 1)) throw naoExiste;
+    db::TQuery q;
+    q.SQL().Add(QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
     try {
-        db::TQuery q;
-        q.SQL().Add(QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         q.Open();
-        return q.FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
-    } catch (const std::exception&) {
-        throw db::EDatabaseError(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+    } catch (const db::EDBEngineError& e) {
+        // The engine refusing the statement is the sequence missing; a lost server, a lock waited
+        // for in vain and the like go on as themselves.
+        if (e.kind() != db::ErrorKind::Other) throw;
+        throw naoExiste;
     }
+    return q.FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
 }
 
 QVariant EmpresaAtual()
@@ -148,14 +194,16 @@ std::unique_ptr<QImage> LogotipoEmpresa()
 QVariant BuscaValor(const QString& Tabela, const QString& Coluna, const QString& ColunaChave, const QString& Condicao,
                     const QVariant& Valor)
 {
-    // The names go into the text, so only names pass; the value is bound. The condition is the
-    // caller's own constant text.
+    // Only checked names go into the text; the key's value and the condition's constants are bound.
     if (!ColumnExpression::valid(Coluna)) invalidName(Coluna);
+    const std::vector<Igualdade> condicao = condicaoChecada(Condicao);
     db::TQuery q;
     q.SQL().Add(QStringLiteral("SELECT ") + Coluna + QStringLiteral(" FROM ") + NomeDeObjeto(Tabela, 1) + QStringLiteral(" WHERE ") +
                 NomeDeObjeto(ColunaChave, 1) + QStringLiteral(" = :1"));
-    if (!Condicao.isEmpty()) q.SQL().Add(QStringLiteral("AND (") + Condicao + QStringLiteral(")"));
+    for (size_t i = 0; i < condicao.size(); ++i)
+        q.SQL().Add(QStringLiteral("AND ") + condicao[i].coluna + QStringLiteral(" = :") + QString::number(i + 2));
     q.ParamByName(QStringLiteral("1")).SetAsString(db::variantToText(Valor));
+    for (size_t i = 0; i < condicao.size(); ++i) q.ParamByName(QString::number(i + 2)).SetValue(condicao[i].valor);
     q.Open();
     if (q.IsEmpty()) return QVariant();
     return q.Fields(0).AsVariant();

@@ -14,8 +14,9 @@ class TQuery;
 
 // The database server's date and time (with its time of day).
 QDateTime DataHoraServidor();
-// Next value of a sequence ("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL"); any failure becomes
-// "Sequence <name> não existe!".
+// Next value of a sequence ("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL"). A missing sequence, or a text that
+// is no name (NomeDeObjeto, one dot at most), raises "Sequence <name> não existe!"; any other failure
+// (a lost server, a lock) goes on as itself.
 double ProximaSequencia(const QString& Sequencia);
 // The session's current company.
 QVariant EmpresaAtual();
@@ -29,7 +30,8 @@ std::unique_ptr<QImage> LogotipoEmpresa();
 QString NomeDeObjeto(const QString& Nome, int Pontos);
 // The first column of the first row where KeyColumn equals Value (compared as text), or Null. Table
 // and key column are names (NomeDeObjeto, one dot at most); the column a name or a function over names
-// and whole numbers; the condition the caller's own constant text.
+// and whole numbers; the condition empty, or comparisons `column = 'text'` or `column = number` joined
+// by AND, whose constants are bound. Anything else raises EDatabaseError before a statement runs.
 QVariant BuscaValor(const QString& Tabela, const QString& Coluna, const QString& ColunaChave, const QString& Condicao,
                     const QVariant& Valor);
 // True when the dataset's current record differs from what is stored.

@@ -46,7 +46,13 @@ void TF_PesquisaGlobal2::buildControls()
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style)
 {
-    return OpenLines(StatementBuilder::WrapAsInlineView(SQL), ResultField, DefaultField, DefaultOperator, Style);
+    return Open(SQL, {}, ResultField, DefaultField, DefaultOperator, Style);
+}
+
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, const Parametros& Params, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style)
+{
+    return OpenLines(StatementBuilder::WrapAsInlineView(SQL), Params, ResultField, DefaultField, DefaultOperator, Style);
 }
 
 void TF_PesquisaGlobal2::FormShow(QObject*)

@@ -14,6 +14,8 @@ public:
     // Positions count from 1; DefaultField and DefaultOperator apply in style pgWordSearch. Returns
     // the chosen row's value of column ResultField, or Null when nothing was chosen.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // As above, for a statement that takes values as bound parameters.
+    QVariant Open(const QString& SQL, const Parametros& Params, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
     void B_PesquisaClick(QObject*) { Search(); }
 

@@ -55,9 +55,15 @@ void TF_PesquisaGlobal5::buildControls()
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                                   const QString& OrderField)
 {
+    return Open(SQL, {}, ResultField, DefaultField, DefaultOperator, Style, OrderField);
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const Parametros& Params, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString& OrderField)
+{
     QStringList lines = StatementBuilder::WrapAsInlineView(SQL);
     if (!OrderField.trimmed().isEmpty()) lines << QStringLiteral("ORDER BY ") + StatementBuilder::QuotedName(OrderField.trimmed());
-    return OpenLines(lines, ResultField, DefaultField, DefaultOperator, Style);
+    return OpenLines(lines, Params, ResultField, DefaultField, DefaultOperator, Style);
 }
 
 void TF_PesquisaGlobal5::OpenQuery()

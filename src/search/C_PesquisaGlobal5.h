@@ -16,6 +16,9 @@ public:
     // As TF_PesquisaGlobal2::Open; OrderField names a result column for the initial ordering, or
     // is empty for the statement's own order.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style, const QString& OrderField);
+    // As above, for a statement that takes values as bound parameters.
+    QVariant Open(const QString& SQL, const Parametros& Params, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString& OrderField);
 
     void B_LocalizaClick(QObject*) { Search(); }
 

@@ -138,7 +138,8 @@ void PesquisaDialog::translate()
         ComboBox2->setItemText(i, variant_.operators[size_t(i)].shown.value(language - 1));
 }
 
-QVariant PesquisaDialog::OpenLines(const QStringList& lines, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style)
+QVariant PesquisaDialog::OpenLines(const QStringList& lines, const Parametros& params, int ResultField, int DefaultField,
+                                   int DefaultOperator, pgStyle Style)
 {
     translate();
     struct CloseQuery {
@@ -147,6 +148,7 @@ QVariant PesquisaDialog::OpenLines(const QStringList& lines, int ResultField, in
     } closeQuery{Query};
     Query->Close();
     Query->SQL().SetLines(lines);
+    for (const Parametro& p : params) Query->ParamByName(p.nome).SetValue(p.valor);
     {
         ui::TCursorGuard hourglass;
         OpenQuery();

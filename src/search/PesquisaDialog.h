@@ -47,6 +47,13 @@ public:
         QString searchButton;
         QStringList searchCaption, searchHint, pesquisar1Caption, localizar1Caption;
     };
+    // A value the caller's statement takes as a bound parameter (:nome), never pasted into its text.
+    struct Parametro {
+        QString nome;
+        QVariant valor;
+    };
+    using Parametros = std::vector<Parametro>;
+
     db::TQuery* Query;
     db::TDataSource* DataSource1;
     ui::TToolBarPanel* Panel_ToolBar;
@@ -75,9 +82,11 @@ public:
 protected:
     PesquisaDialog(QObject* owner, const Variant& variant, ui::TBuild when);
 
-    // Builds the statement from `lines`, opens it, shows the dialog and returns the accepted row's
-    // value of column ResultField, or Null.
-    QVariant OpenLines(const QStringList& lines, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // Builds the statement from `lines` with its parameters, opens it, shows the dialog and returns
+    // the accepted row's value of column ResultField, or Null. The parameters stay bound through
+    // every search and ordering of this use.
+    QVariant OpenLines(const QStringList& lines, const Parametros& params, int ResultField, int DefaultField, int DefaultOperator,
+                       pgStyle Style);
     // Replaces the filter by the one the panel describes and opens the list again.
     void Search();
     void DBGrid1TitleClick(const ui::TColumn& Column);

@@ -160,6 +160,7 @@ TEST_F(VariacaoCliente, SearchesChooseOrClear)
             int offered = -1;
             inModal(F_PesquisaGlobal2, [&] { click(sub->btnCliente); }, {[&] {
                 offered = F_PesquisaGlobal2->Query->RecordCount();
+                EXPECT_EQ(vinculados(), QStringList{"901"});
                 F_PesquisaGlobal2->Query->Locate({"Código"}, {3});
                 click(F_PesquisaGlobal2->B_OK);
             }});
@@ -177,6 +178,7 @@ TEST_F(VariacaoCliente, SearchesChooseOrClear)
             int natures = -1;
             inModal(F_PesquisaGlobal2, [&] { click(sub->btnNaturezaReceita); }, {[&] {
                 natures = F_PesquisaGlobal2->Query->RecordCount();
+                EXPECT_EQ(vinculados(), QStringList{"6"});
                 click(F_PesquisaGlobal2->B_OK);
             }});
             EXPECT_EQ(natures, 1);   // only the natures of situation 06

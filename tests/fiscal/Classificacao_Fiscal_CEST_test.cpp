@@ -206,12 +206,15 @@ TEST_F(CorrecaoCEST, AnsweringNoReloadsAndDropsMarksAndPickedSuggestions)
 // holds a quote; the one picked replaces that row's suggestion and leaves its mark alone.
 TEST_F(CorrecaoCEST, APickedCestReplacesTheSuggestionOfItsRowOnly)
 {
-    QStringList oferecidos, sugeridos, marcas;
+    QStringList oferecidos, sugeridos, marcas, vinculados;
+    QString instrucao;
     naTela([&](TF_Classificacao_Fiscal_CEST& tela) {
         clicaMarca(tela, 1);
         // Row 3 (NCM 2201.10.00) has nothing to offer: the lookup comes back empty and nothing changes.
         inModal(F_PesquisaGlobal5, [&] { clicaReticencias(tela, 3); }, {[&] { click(F_PesquisaGlobal5->B_OK); }});
         inModal(F_PesquisaGlobal5, [&] { clicaReticencias(tela, 2); }, {[&] {
+            instrucao = F_PesquisaGlobal5->Query->SQL().Text();
+            for (int i = 0; i < F_PesquisaGlobal5->Query->Params().Count(); ++i) vinculados << F_PesquisaGlobal5->Query->Params().Items(i).AsString();
             for (F_PesquisaGlobal5->Query->First(); !F_PesquisaGlobal5->Query->Eof(); F_PesquisaGlobal5->Query->Next())
                 oferecidos << F_PesquisaGlobal5->Query->Fields(0).AsString() + "/" + F_PesquisaGlobal5->Query->Fields(2).AsString();
             ASSERT_TRUE(F_PesquisaGlobal5->Query->Locate({"Código CEST"}, {"0100200"}));
@@ -223,6 +226,10 @@ TEST_F(CorrecaoCEST, APickedCestReplacesTheSuggestionOfItsRowOnly)
         marcas = coluna(tela, 6);
     });
     EXPECT_EQ(oferecidos, QStringList({"0100200/0101"}));
+    // The row's NCM is bound, never pasted into the statement.
+    ASSERT_EQ(vinculados.size(), 1);
+    EXPECT_TRUE(vinculados[0].contains('\'')) << vinculados[0].toStdString();
+    EXPECT_FALSE(instrucao.contains(vinculados[0])) << instrucao.toStdString();
     EXPECT_EQ(sugeridos, QStringList({"0100200", "0900900", "0100200", ""}));
     EXPECT_EQ(marcas, QStringList({"0", "1", "0", "0"}));   // the return from the dialogs loaded nothing again
     EXPECT_EQ(errors, QStringList());

@@ -2,6 +2,7 @@
 // fields, leaving them, searching, saving and answering its questions; then the database.
 #include "EditorFixture.h"
 
+#include "db/TUpdateSQL.h"
 #include "ui/controls/TDBCheckBox.h"
 
 #include <QRadioButton>
@@ -479,3 +480,62 @@ TEST_F(Editor, SuspensionCustomersAreAddedFromTheSearchAndDeleted)
 }
 
 }  // namespace
+
+// Each lookup takes the row's value as a bound parameter: the search statement carries no value of
+// the row, and the list it shows is the one the value selects.
+TEST_F(Editor, TheLookupsBindTheRowsValueInsteadOfPastingIt)
+{
+    struct Caso {
+        const char* nome;
+        const char* campo;   // set on the row before the lookup; empty: the row's own key
+        const char* valor;
+        void (TF_Classificacao_Fiscal_Detalhe::*botao)(QObject*);
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"CEST of the NCM", "CODIGO_NCM", "0101.21.00", &TF_Classificacao_Fiscal_Detalhe::btnCestClick, 2},
+        {"suspension customer", "", "901", &TF_Classificacao_Fiscal_Detalhe::b_NovoClienteClick, 2},
+        {"nature, company", "CODIGO_SITUACAO_PIS_COFINS", "07", &TF_Classificacao_Fiscal_Detalhe::B_NatuReceNTClick, 1},
+        {"nature, person", "CODIGO_SITUACAO_PC_FISICA", "06", &TF_Classificacao_Fiscal_Detalhe::btnPesquisaNaturezaReceitaFisicaClick, 1},
+    };
+    show();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        locate(901);
+        QString texto;
+        QVariantList valores;
+        int linhas = -1;
+        inEditor([&] { lista->B_Altera->click(); }, {[&] {
+            if (*caso.campo) lista->Q_Classificacao_Fiscal->FieldByName(caso.campo).SetAsString(caso.valor);
+            inModal(F_PesquisaGlobal2, [&] { (editor->*caso.botao)(nullptr); }, {[&] {
+                db::TQuery& q = *F_PesquisaGlobal2->Query;
+                texto = q.SQL().Text();
+                for (int i = 0; i < q.Params().Count(); ++i) valores << q.Params().Items(i).Value();
+                linhas = q.RecordCount();
+            }});
+        }});
+        EXPECT_FALSE(texto.contains(QString::fromLatin1(caso.valor))) << texto.toStdString();
+        ASSERT_EQ(valores.size(), 1);
+        EXPECT_EQ(db::variantToText(valores[0]), caso.valor);
+        EXPECT_EQ(linhas, caso.linhas);
+    }
+    EXPECT_EQ(errors, QStringList());
+}
+
+// Every modify statement of the list and its editors is one the save guard reads: each checks the
+// columns it sets, so none can be refused when the user first saves.
+TEST_F(Editor, EveryModifyStatementOfTheScreensIsGuarded)
+{
+    QStringList guarded;
+    for (db::TUpdateSQL* update : lista->findChildren<db::TUpdateSQL*>()) {
+        if (update->ModifySQL.Count() == 0) continue;
+        SCOPED_TRACE(update->objectName().toStdString());
+        const db::GuardedModify& g = update->Guarded();
+        EXPECT_FALSE(g.checked.isEmpty());
+        EXPECT_FALSE(g.key.isEmpty());
+        EXPECT_TRUE(g.sql.contains("DECODE(")) << g.sql.toStdString();
+        guarded << update->objectName();
+    }
+    for (const char* name : {"Upd_Classificacao_Fiscal", "Updt_IPI_CFOP"})
+        EXPECT_TRUE(guarded.contains(name)) << name << " " << guarded.join(' ').toStdString();
+}

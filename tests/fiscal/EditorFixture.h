@@ -170,6 +170,13 @@ protected:
     QVariant field(const char* name) const { return lista->Q_Classificacao_Fiscal->FieldByName(name).AsVariant(); }
     void locate(int id) { ASSERT_TRUE(lista->Q_Classificacao_Fiscal->Locate({"ID_CLASSIFICACAO_FISCAL"}, {id})); }
     QStringList newDialogs(size_t before) const { return dialogs.texts().mid(qsizetype(before)); }
+    // The values the open search binds, as texts: a lookup pastes none into its statement.
+    static QStringList vinculados()
+    {
+        QStringList values;
+        for (int i = 0; i < F_PesquisaGlobal2->Query->Params().Count(); ++i) values << F_PesquisaGlobal2->Query->Params().Items(i).AsString();
+        return values;
+    }
 
     QStringList errors;
     std::unique_ptr<TF_Classificacao_Fiscal> lista;

@@ -390,9 +390,14 @@ TEST_F(Variacoes, PisCofinsLookupsSayWhatWasNotFound)
                 EXPECT_EQ(said().mid(1), QStringList{"Situação Tributária não cadastrada!"});
                 EXPECT_EQ(focused(), form->dbEdtSituacaoTrib);
                 int offered = -1;
-                inModal(F_PesquisaGlobal2, [&] { click(form->b_situacaoIpi); }, {[&] { offered = F_PesquisaGlobal2->Query->RecordCount(); }});
+                QStringList bound;
+                inModal(F_PesquisaGlobal2, [&] { click(form->b_situacaoIpi); }, {[&] {
+                    offered = F_PesquisaGlobal2->Query->RecordCount();
+                    bound = vinculados();
+                }});
                 backTo(form);
                 EXPECT_EQ(offered, 3);   // the output situations
+                EXPECT_EQ(bound, QStringList{"5101"});
                 type(form->dbEdtSituacaoTrib, "07");
                 leaveTo(form->dbeObservacaoPisCofins);
 
@@ -404,6 +409,7 @@ TEST_F(Variacoes, PisCofinsLookupsSayWhatWasNotFound)
                 EXPECT_EQ(focused(), form->DBEdtNatuReceNT);
                 inModal(F_PesquisaGlobal2, [&] { click(form->BNatuReceNT); }, {[&] {
                     EXPECT_EQ(F_PesquisaGlobal2->Query->RecordCount(), 1);   // the natures of 07
+                    EXPECT_EQ(vinculados(), QStringList{"7"});
                     click(F_PesquisaGlobal2->B_OK);
                 }});
                 EXPECT_EQ(q->FieldByName("ID_NATUREZA_RECEITA_PIS_COFINS").AsInteger(), 11);

@@ -3,6 +3,7 @@
 
 #include "db/Exceptions.h"
 #include "db/ScopedClock.h"
+#include "db/sqlite/Connection.h"
 #include "host/RotinasBanco.h"
 #include "host/U_Datamodule_Library.h"
 
@@ -28,6 +29,55 @@ TEST_F(Rotinas, ProximaSequenciaTrimsTheNameAndHidesTheDatabaseError)
         FAIL() << "a missing sequence gave a value";
     } catch (const db::EDatabaseError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Sequence KELBA_FIS.SQ_NADA não existe!"));
+    }
+}
+
+// A text that is no sequence name never reaches the statement: it reads as a missing sequence,
+// even where pasted it would have made a statement that runs.
+TEST_F(Rotinas, ProximaSequenciaTakesOnlyASequenceName)
+{
+    const QString hostile[] = {"(SELECT 42 FROM DUAL) SEQUENCIAL FROM DUAL --", "KELBA_FIS.SQ_CLASSIFICACAO_FISCAL.NEXTVAL x FROM DUAL --",
+                               "a.b.c", "sq x", ""};
+    for (const QString& name : hostile) {
+        try {
+            ProximaSequencia(name);
+            ADD_FAILURE() << "gave a value for " << name.toStdString();
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_EQ(e.message(), "Sequence " + name.trimmed() + " não existe!");
+        }
+    }
+}
+
+// Only a missing sequence reads "não existe": a server gone away (on the embedded engine, which has
+// none, the write lock another desktop holds) reaches the caller as what it is.
+TEST_F(Rotinas, ProximaSequenciaReportsALostConnectionAsItself)
+{
+    const std::unique_ptr<db::Connection> outro = host.open();
+    std::unique_ptr<db::Connection> semEspera;
+    db::ErrorKind esperado = db::ErrorKind::ConnectionLost;
+    if (host.sqlite()) {
+        db::sqlite::Connection::Options options;
+        options.busyTimeoutMs = 0;
+        semEspera = db::sqlite::Connection::open(path, options);
+        database.SetHandle(semEspera.get());
+        outro->startTransaction();
+        esperado = db::ErrorKind::LockTimeout;
+    } else {
+        const QString pid = conn->prepare("select pg_backend_pid() from dual").query().at(0, 0).toString();
+        outro->prepare("select pg_terminate_backend(" + pid + ") from dual").query();
+    }
+    try {
+        ProximaSequencia("KELBA_FIS.SQ_CLASSIFICACAO_FISCAL");
+        ADD_FAILURE() << "a value without the database";
+    } catch (const db::EDBEngineError& e) {
+        EXPECT_EQ(e.kind(), esperado);
+        EXPECT_FALSE(e.message().contains("não existe")) << e.message().toStdString();
+    } catch (const db::EDatabaseError& e) {
+        ADD_FAILURE() << "reported as " << e.message().toStdString();
+    }
+    if (host.sqlite()) {
+        outro->rollback();
+        database.SetHandle(conn.get());
     }
 }
 
@@ -123,6 +173,47 @@ TEST_F(Rotinas, BuscaValorTakesOnlyNamesForTableAndColumns)
     EXPECT_EQ(BuscaValor("KELBA_FIS.EMPRESA", "nvl(nome_fantasia,razao_social)", "codigo_empresa", "", 1).toString(),
               "Empresa");
     EXPECT_EQ(BuscaValor(table, "lower(substr(razao_social, 1, 3))", key, "", "1").toString(), "emp");
+}
+
+// The condition takes only comparisons of a column with a constant; whatever else would widen or
+// change the statement is refused before anything runs.
+TEST_F(Rotinas, BuscaValorTakesOnlyComparisonsWithConstantsAsTheCondition)
+{
+    exec("insert into kelba_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, codigo_tipo_tributacao, operacao)"
+         " values ('50', 'Crédito', 2, 'E')");
+    const QString table = "kelba_fis.situacao_tributaria_pis_cofins";
+    const QString key = "CODIGO_SITUACAO_PIS_COFINS";
+    struct Case {
+        const char* condicao;
+        const char* achado;   // what the lookup of '50' gives; null: refused
+    };
+    const Case cases[] = {
+        {"operacao = 'E'", "Crédito"},
+        {"OPERACAO='E' and codigo_tipo_tributacao = 2", "Crédito"},
+        {"operacao = 'S'", "<null>"},
+        {"operacao = 'E' AND codigo_tipo_tributacao = 1", "<null>"},
+        {"descricao = 'O''Neil'", "<null>"},
+        {"1=1) or (1=1", nullptr},
+        {"operacao = 'S' or 1 = 1", nullptr},
+        {"operacao = (select 'E' from dual)", nullptr},
+        {"operacao = 'E'; delete from kelba_fis.situacao_tributaria_pis_cofins", nullptr},
+        {"upper(operacao) = 'E'", nullptr},
+        {"operacao = descricao", nullptr},
+        {"operacao = 'E' and", nullptr},
+        {"operacao = 'E", nullptr},
+        {"kelba_fis.x.operacao = 'E'", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condicao);
+        try {
+            const QVariant found = BuscaValor(table, "DESCRICAO", key, c.condicao, "50");
+            EXPECT_EQ(found.isValid() ? found.toString() : QString("<null>"), c.achado ? QString(c.achado) : QString("<refused>"));
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_EQ(c.achado, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("Condição inválida")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from kelba_fis.situacao_tributaria_pis_cofins"), "1");
 }
 
 TEST_F(Rotinas, RegistroModificadoComparesWithWhatIsStored)

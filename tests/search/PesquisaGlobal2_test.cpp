@@ -256,4 +256,27 @@ TEST_F(PesquisaGlobal2, TheListCountsItsRowsMarksASearchShowsItsOrderAndFindsWha
     open();
 }
 
+// A caller's value is bound, not pasted: it selects the rows of the first list, of every search and
+// ordering after it and of the count under the grid, and never appears in the statement's text.
+TEST_F(PesquisaGlobal2, TheCallersValuesStayBoundThroughSearchesAndOrdering)
+{
+    const QString sql = kSql + "\r\n WHERE CODIGO >= :minimo";
+    QStringList shown;
+    QString counted;
+    whileOpen(dialog, [&] {
+        QCoreApplication::processEvents();
+        shown << listed(dialog.Query);
+        counted = dialog.StatusLine->Contagem->text();
+        typeAndSearch("VENDA");
+        shown << listed(dialog.Query);
+        clickTitle(dialog.DBGrid1, "Descrição");
+        shown << listed(dialog.Query);
+        EXPECT_FALSE(dialog.Query->SQL().Text().contains("20"));
+        key(dialog, Qt::Key_Escape);
+    });
+    dialog.Open(sql, {{"minimo", 20}}, 1, 2, 1, pgWordSearch);
+    EXPECT_EQ(shown, (QStringList{"20,30,40,50", "20", "20"}));
+    EXPECT_EQ(counted, "4 registros");
+}
+
 }  // namespace

@@ -104,59 +104,6 @@ EDBEngineError changedByAnotherUser()
     return EDBEngineError(message, 0, std::move(detail));
 }
 
-// A modify statement that changes its row only while each column it sets from the field of the same
-// name still holds the value read: `col = :col` adds `DECODE(col, :OLD_col, 1, 0) = 1` (NULL
-// matching NULL) to its WHERE, so a save never overwrites what another desktop wrote meanwhile. A
-// statement read other than as UPDATE ... SET ... WHERE ... is left as written.
-QString guardedModify(const QString& sql)
-{
-    using dialect::TokenType;
-    std::vector<dialect::Token> tokens;
-    try {
-        tokens = dialect::tokenize(sql);
-    } catch (const EDatabaseError&) {
-        return sql;
-    }
-    std::vector<int> at;   // the significant tokens outside parentheses
-    for (int i = 0; i < int(tokens.size()); ++i) {
-        if (!tokens[size_t(i)].significant()) continue;
-        at.push_back(i);
-        if (tokens[size_t(i)].type == TokenType::LParen) {
-            if (tokens[size_t(i)].partner < 0) return sql;
-            i = tokens[size_t(i)].partner;
-            at.push_back(i);
-        }
-    }
-    auto tok = [&](size_t k) -> const dialect::Token& { return tokens[size_t(at[k])]; };
-    if (at.empty() || !tok(0).isWord("UPDATE")) return sql;
-    size_t set = 1;
-    while (set < at.size() && !tok(set).isWord("SET")) ++set;
-    size_t where = set;
-    while (where < at.size() && !tok(where).isWord("WHERE")) ++where;
-    if (where >= at.size()) return sql;
-    size_t end = at.size();   // the condition runs to the end, or to a closing semicolon
-    if (tok(end - 1).type == TokenType::Semicolon) --end;
-    if (end == where + 1) return sql;
-    for (size_t k = where + 1; k < end; ++k)
-        if (tok(k).type == TokenType::Semicolon || tok(k).isWord("RETURNING")) return sql;
-
-    QStringList guards;
-    for (size_t k = set + 1; k < where;) {
-        size_t next = k;   // the comma (or the WHERE) after this assignment
-        while (next < where && tok(next).type != TokenType::Comma) ++next;
-        if (next - k == 3 && tok(k).type == TokenType::Word && tok(k + 1).is(TokenType::Operator, "=") &&
-            tok(k + 2).type == TokenType::Bind && tok(k + 2).text.mid(1).compare(tok(k).text, Qt::CaseInsensitive) == 0 &&
-            !tok(k).text.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
-            guards << QStringLiteral("DECODE(%1, :OLD_%1, 1, 0) = 1").arg(tok(k).text);
-        k = next + 1;
-    }
-    if (guards.isEmpty()) return sql;
-    const int from = tok(where + 1).position;
-    const int to = tok(end - 1).position + int(tok(end - 1).text.size());
-    return sql.left(from) + QLatin1Char('(') + sql.mid(from, to - from) + QStringLiteral(") AND ") +
-           guards.join(QStringLiteral(" AND ")) + sql.mid(to);
-}
-
 // True when the statement's last clause is its own ORDER BY (not one inside parentheses), with no
 // LIMIT, FOR UPDATE or set operation after it: columns may then be added to it, and a limit after it.
 bool endsInOrderBy(const QString& sql)
@@ -804,7 +751,7 @@ TQuery::AppliedStatement& TQuery::appliedStatement(TUpdateKind kind, const Row& 
         made->lines = text.Lines();
         made->connection = &conn;
         if (text.Count() > 0) {
-            const QString sql = kind == TUpdateKind::Modify ? guardedModify(text.Text()) : text.Text();
+            const QString sql = kind == TUpdateKind::Modify ? UpdateObject->Guarded().sql : text.Text();
             // The names come from the statement's translation, kept per text.
             made->names = conn.prepare(sql).paramNames();
             auto fieldIndex = [this](const QString& name) {
@@ -832,7 +779,7 @@ TQuery::AppliedStatement& TQuery::appliedStatement(TUpdateKind kind, const Row& 
         QSet<QString> names;
         for (size_t i = 0; i < numeric.size(); ++i)
             if (numeric[i]) names.insert(applied->names[qsizetype(i)].toLower());
-        const QString sql = kind == TUpdateKind::Modify ? guardedModify(text.Text()) : text.Text();
+        const QString sql = kind == TUpdateKind::Modify ? UpdateObject->Guarded().sql : text.Text();
         applied->statement.reset();
         applied->statement.emplace(conn.prepare(sql, names));
         applied->numeric = std::move(numeric);

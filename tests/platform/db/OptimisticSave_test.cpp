@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include "db/Exceptions.h"
+#include "db/ModifyGuard.h"
 #include "db/TUpdateSQL.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,72 @@ TEST_F(OptimisticSave, AfterReloadingTheRecordTheSaveGoesThrough)
     type(1, "de novo", 1);
     t.save(q);
     EXPECT_EQ(t.scalar("select nome from kelba_fis.item where id = 1"), "de novo");
+}
+
+// Each modify statement is read once: the columns it sets from their own field are checked, its
+// condition keeps its meaning, and a statement that would write without the check is refused.
+TEST(ModifyGuard, GuardsWhatItCanReadAndRefusesTheRest)
+{
+    const struct {
+        const char* sql;
+        const char* guarded;   // null: refused
+        const char* checked;
+        const char* key;
+    } cases[] = {
+        {"update t set nome = :nome, aliquota = :ALIQUOTA where id = :OLD_ID",
+         "update t set nome = :nome, aliquota = :ALIQUOTA where (id = :OLD_ID) AND DECODE(nome, :OLD_nome, 1, 0) = 1 AND "
+         "DECODE(aliquota, :OLD_aliquota, 1, 0) = 1",
+         "nome,aliquota", "OLD_ID"},
+        {"update /*PRG #1*/ t\r\n   set nome = :nome\r\n where id = :OLD_ID -- the key",
+         "update /*PRG #1*/ t\r\n   set nome = :nome\r\n where (id = :OLD_ID) AND DECODE(nome, :OLD_nome, 1, 0) = 1 -- the key", "nome",
+         "OLD_ID"},
+        {"update t set a = :a where id = :OLD_ID or (x = 1 and y = :OLD_Y);",
+         "update t set a = :a where (id = :OLD_ID or (x = 1 and y = :OLD_Y)) AND DECODE(a, :OLD_a, 1, 0) = 1;", "a", "OLD_ID,OLD_Y"},
+        {"update t set a = :b, c = sysdate, d = upper(:d), OLD_E = :OLD_E where id = :OLD_ID",
+         "update t set a = :b, c = sysdate, d = upper(:d), OLD_E = :OLD_E where id = :OLD_ID", "", ""},
+        {"UPDATE DUAL SET DUMMY = DUMMY", "UPDATE DUAL SET DUMMY = DUMMY", "", ""},
+        {"update t set a = :a", nullptr, "", ""},
+        {"update t set a = :a where", nullptr, "", ""},
+        {"update t set a = :a where ;", nullptr, "", ""},
+        {"update t set a = :a where id = :OLD_ID returning a into :x", nullptr, "", ""},
+        {"update t set a = :a where id = :OLD_ID; delete t", nullptr, "", ""},
+        {"update t set a = :a where (id = :OLD_ID", nullptr, "", ""},
+        {"update t set a = :a where id = 'x", nullptr, "", ""},
+        {"begin update t set a = :a where id = :OLD_ID; end;", nullptr, "", ""},
+        {"insert into t (a) values (:a)", nullptr, "", ""},
+        {"update t where id = :OLD_ID", nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            const db::GuardedModify g = db::guardModify(c.sql);
+            ASSERT_NE(c.guarded, nullptr) << "read as " << g.sql.toStdString();
+            EXPECT_EQ(g.sql, c.guarded);
+            EXPECT_EQ(g.checked.join(','), c.checked);
+            EXPECT_EQ(g.key.join(','), c.key);
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_EQ(c.guarded, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("The modify statement cannot be guarded")) << e.message().toStdString();
+        }
+    }
+}
+
+// A modify statement the guard cannot read is refused before it writes anything; the user's change
+// stays pending.
+TEST_F(OptimisticSave, AnUnguardableModifyStatementIsRefusedBeforeItRuns)
+{
+    upd.setObjectName("Upd_Item");
+    upd.ModifySQL.SetText("update kelba_fis.item set nome = :nome");   // no condition: every row
+    type(1, "digitado", 9.75);
+    try {
+        t.save(q);
+        ADD_FAILURE() << "saved with no guard";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith("Upd_Item: The modify statement cannot be guarded")) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.scalar("select nome from kelba_fis.item where id = 1"), "um");
+    EXPECT_EQ(t.scalar("select nome from kelba_fis.item where id = 2"), "dois");
+    EXPECT_TRUE(q.UpdatesPending());
 }
 
 }  // namespace
