@@ -4,6 +4,7 @@
 #include "TUpdateSQL.h"
 #include "dialect/Tokenizer.h"
 #include "Connection.h"
+#include "LruCache.h"
 #include "Statement.h"
 
 #include <QSet>
@@ -31,7 +32,7 @@ TFieldType fieldType(ColumnKind kind)
 
 // Parameter names of a statement text, in order of first appearance (as the client sees them,
 // before any translation).
-QStringList parameterNames(const QString& sql)
+QStringList readParameterNames(const QString& sql)
 {
     QStringList names;
     QSet<QString> seen;
@@ -48,6 +49,15 @@ QStringList parameterNames(const QString& sql)
         // A statement still being written line by line; it is checked again when it runs.
     }
     return names;
+}
+
+// The same texts are opened over and over (a lookup per record, a query per row of a loop): their
+// names are read once, not tokenized for every query made of them.
+QStringList parameterNames(const QString& sql)
+{
+    thread_local LruCache<QStringList> known(256);
+    if (const QStringList* names = known.find(sql)) return *names;
+    return known.insert(sql, readParameterNames(sql), [](const QStringList&) { return true; });
 }
 
 bool isNumber(const QVariant& v)
@@ -187,14 +197,26 @@ Statement TQuery::prepared(const QString& sql)
 void TQuery::sqlChanged()
 {
     if (Active()) Close();
-    params_.Reset(parameterNames(sql_.Text()));
+    // A statement is often written line by line: its parameters are read from the text once, when
+    // they are first needed. Emptied, it keeps no value.
+    paramsStale_ = sql_.Count() > 0;
+    if (!paramsStale_) params_.Reset({});
+}
+
+TParams& TQuery::params()
+{
+    if (paramsStale_) {
+        params_.Reset(parameterNames(sql_.Text()));
+        paramsStale_ = false;
+    }
+    return params_;
 }
 
 // The parameters that hold numbers: compared with a text, they compare as numbers.
 QSet<QString> TQuery::numericParams()
 {
     QSet<QString> names;
-    for (int i = 0; i < params_.Count(); ++i) {
+    for (int i = 0; i < params().Count(); ++i) {
         const TParam& p = params_.Items(i);
         if (!p.IsNull() && isNumber(typed(p))) names.insert(p.Name().toLower());
     }
@@ -204,7 +226,7 @@ QSet<QString> TQuery::numericParams()
 void TQuery::bindParams(Statement& st)
 {
     for (const QString& name : st.paramNames()) {
-        TParam* p = params_.FindParam(name);
+        TParam* p = params().FindParam(name);
         if (!p || !p->Bound()) throw EDatabaseError(QStringLiteral("%1: no value for parameter '%2'").arg(objectName(), name));
         st.bind(name, typed(*p));
     }

@@ -40,8 +40,8 @@ public:
     QString DatabaseName = QStringLiteral("Data_Base");
     TStrings& SQL() { return sql_; }
     const TStrings& SQL() const { return sql_; }
-    TParams& Params() { return params_; }
-    TParam& ParamByName(const QString& name) { return params_.ParamByName(name); }
+    TParams& Params() { return params(); }
+    TParam& ParamByName(const QString& name) { return params().ParamByName(name); }
 
     // The statement this one wraps when it holds a condition a user typed (a filtered list, its
     // proof): it is then run read-only, reading only the tables that statement reads. Empty: as written.
@@ -207,6 +207,7 @@ private:
     void openResult(std::unique_ptr<ResultSet> rs, std::unique_ptr<class Statement> wholeAfterPage = nullptr);
     int readPastFirstPage(int rows);
     void sqlChanged();
+    TParams& params();
     void bindParams(class Statement& st);
     QSet<QString> numericParams();
     void checkActive() const;
@@ -227,6 +228,7 @@ private:
 
     TStrings sql_;
     TParams params_;
+    bool paramsStale_ = false;   // the text changed since params_ was read from it
     std::vector<std::unique_ptr<TField>> fields_;
     std::unique_ptr<ResultSet> result_;   // the rows as read
     // After a first page read through the statement limited to it: the whole statement, bound,

@@ -66,6 +66,32 @@ TEST_F(Dataset, ATablesClobIsAMemoAndComputedTextIsAString)
     EXPECT_EQ(n.FieldByName("texto").DataType(), db::TFieldType::String);
 }
 
+// The parameters are those of the whole text, however it was written; values given stay with the
+// names the text keeps, and an emptied text keeps none.
+TEST_F(Dataset, AStatementWrittenLineByLineHasTheParametersOfItsWholeText)
+{
+    db::TQuery w;
+    w.SQL().Add("select nome from kelba_fis.item");
+    w.SQL().Add("where id = :id");
+    w.ParamByName("id").SetValue(2);
+    w.SQL().Add("and nome <> :nome -- :comentario");
+    w.ParamByName("NOME").SetValue("três");
+    ASSERT_EQ(w.Params().Count(), 2);
+    EXPECT_EQ(w.Params().Items(0).Name(), "id");
+    EXPECT_EQ(w.Params().Items(1).Name(), "nome");
+    w.Open();
+    EXPECT_EQ(w.Fields(0).AsString(), "dois");
+    w.SQL().Delete(2);   // closes the query; the kept name keeps its value
+    w.Open();
+    EXPECT_EQ(w.Params().Count(), 1);
+    EXPECT_EQ(w.Fields(0).AsString(), "dois");
+    w.SQL().Clear();
+    w.SQL().Add("select nome from kelba_fis.item where id = :id");
+    EXPECT_FALSE(w.ParamByName("id").Bound());
+    EXPECT_THROW(w.Open(), db::EDatabaseError);
+    EXPECT_THROW(w.ParamByName("nome"), db::EDatabaseError);
+}
+
 TEST_F(Dataset, EditPostCancelKeepOldValues)
 {
     q.FieldByName("nome");

@@ -418,7 +418,7 @@ TEST_F(PostgresqlEngine, AMillionRowsPaintTheirFirstPageWithoutBeingReadAndTheCu
     EXPECT_EQ(admin->prepare(readers).query().at(0, 0).toInt(), 0);
 }
 
-TEST_F(PostgresqlEngine, ASmallListReadOnDemandCostsOneRoundTripAndEndsItsSnapshotWithoutAnother)
+TEST_F(PostgresqlEngine, ASmallListReadOnDemandCostsOneRoundTripAndRunsItsStatementPreparedOnTheReader)
 {
     auto admin = t->open();
     auto list = [](int id) {
@@ -429,14 +429,22 @@ TEST_F(PostgresqlEngine, ASmallListReadOnDemandCostsOneRoundTripAndEndsItsSnapsh
         return q.RecordCount();
     };
     EXPECT_EQ(list(1), 1);   // prepares and describes the statement on the session, opens a reader
-    int rows = 0;
-    const QStringList trips = roundTrips([&] { rows = list(2); });
-    EXPECT_EQ(rows, 1);
-    ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
-    // The statement came whole in its first rows last time: its snapshot's end goes with them.
-    EXPECT_TRUE(trips[0].contains(QLatin1String("DECLARE erp_rows")) && trips[0].contains(QLatin1String("\"ROLLBACK\"")))
-        << trips[0].toStdString();
-    EXPECT_EQ(readersInASnapshot(*admin), 0);
+    // The statement came whole in its first rows last time: it runs without a cursor, limited to one
+    // row more than a page, in a read-only transaction that ends in the same trip. The reader
+    // prepares it the first time and only runs it after.
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared on the reader" : "prepared with its first run");
+        int rows = 0;
+        const QStringList trips = roundTrips([&] { rows = list(2); });
+        EXPECT_EQ(rows, 1);
+        ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
+        const QString& trip = trips[0];
+        EXPECT_EQ(trip.contains(QLatin1String("\tParse\t \"erp_1\" \"SELECT * FROM (select id from kelba_fis.filho")), !prepared) << trip.toStdString();
+        EXPECT_TRUE(trip.contains(QLatin1String("\"BEGIN READ ONLY\"")) && trip.contains(QLatin1String("\"ROLLBACK\""))) << trip.toStdString();
+        EXPECT_FALSE(trip.contains(QLatin1String("DECLARE")) || trip.contains(QLatin1String("set_config"))) << trip.toStdString();
+        EXPECT_EQ(trip.count(QLatin1String("\tExecute\t")), 3) << trip.toStdString();
+        EXPECT_EQ(readersInASnapshot(*admin), 0);
+    }
 }
 
 TEST_F(PostgresqlEngine, AListThatOutgrowsItsFirstRowsIsReadWholeFromOneSnapshot)
@@ -484,17 +492,66 @@ TEST_F(PostgresqlEngine, TheSessionsValuesReachTheServerFunctionsOfAListInTheTri
     EXPECT_EQ(listed(), "7");
     setEmpresa(8);
     QString seen;
-    // The session is asked for its values once after a statement ran there; the reader gets them
-    // with its snapshot and cursor.
+    // The session is asked for its values once after a statement ran there; the reader gets the
+    // changed one before the list's statement, in the same trip, and keeps it.
     QStringList trips = roundTrips([&] { seen = listed(); });
     EXPECT_EQ(seen, "8");
     ASSERT_EQ(trips.size(), 2) << trips.join(QLatin1String("----\n")).toStdString();
-    EXPECT_TRUE(trips[1].contains(QLatin1String("set_config")) && trips[1].contains(QLatin1String("DECLARE erp_rows")))
-        << trips[1].toStdString();
+    const qsizetype set = trips[1].indexOf(QLatin1String("set_config($1, $2, false)"));
+    EXPECT_TRUE(set >= 0 && set < trips[1].indexOf(QLatin1String("pkg_kelba__empresa"))) << trips[1].toStdString();
     trips = roundTrips([&] { seen = listed(); });
     EXPECT_EQ(seen, "8");
     ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
-    EXPECT_TRUE(trips[0].contains(QLatin1String("set_config"))) << trips[0].toStdString();
+    EXPECT_FALSE(trips[0].contains(QLatin1String("set_config"))) << trips[0].toStdString();
+}
+
+TEST_F(PostgresqlEngine, AReaderIsSentOnlyTheSessionsValuesThatChangedAndKeepsThemThroughWhatItsListsDo)
+{
+    const QString role = QUrl(t->path).path().mid(1) + QStringLiteral("_papel3");
+    t->seed(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    createSetEmpresa();
+    t->seed("CREATE FUNCTION kelba.pkg_kelba__empresa() RETURNS text LANGUAGE sql"
+            " AS $$ SELECT current_user || '/' || current_setting('kelba.empresa', true) $$");
+    auto listed = [](const char* sql = "select kelba.pkg_kelba.empresa from dual") {
+        db::TQuery q;
+        q.SQL().Add(sql);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    setEmpresa(7);
+    listed();   // the reader takes what the session holds
+    const QString user = t->scalar("select session_user from dual");
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        QString seen;
+        QStringList sent;   // the values the reader is sent, in the trip that opens the list
+    } steps[] = {
+        {"nothing changed", [] {}, user + "/7", {}},
+        {"another company", [&] { setEmpresa(8); }, user + "/8", {"'kelba.empresa' 1 '8'"}},
+        {"a role taken", [&] { t->seed(QStringLiteral("SET ROLE %1").arg(role)); }, role + "/8", {"'role'"}},
+        {"the role given up", [&] { t->seed("RESET ROLE"); }, user + "/8", {"'role' 4 'none'"}},
+        // A list whose server function keeps a value of its own in the session: the reader's
+        // read-only transaction takes it back with everything else the list did.
+        {"a list that sets the company", [&] {
+             for (int run = 0; run < 2; ++run) listed("select set_config('kelba.empresa', '99', false) from dual");
+         }, user + "/8", {}},
+        {"the same company set again", [&] { setEmpresa(8); }, user + "/8", {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        QString seen;
+        const QStringList trips = roundTrips([&] { seen = listed(); });
+        EXPECT_EQ(seen.toStdString(), step.seen.toStdString());
+        const QString opening = trips.isEmpty() ? QString() : trips.last();
+        EXPECT_EQ(opening.contains(QLatin1String("set_config")), !step.sent.isEmpty()) << opening.toStdString();
+        for (const QString& value : step.sent) EXPECT_TRUE(opening.contains(value)) << opening.toStdString();
+        if (!step.sent.isEmpty()) {
+            EXPECT_EQ(opening.count(QLatin1String("\tBind\t \"\" \"\" 0 2 ")), 1) << "one value sent, not all";
+        }
+    }
+    t->seed(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ TEST(PostgresqlValues, NumericTextReadsAsStrtodReadsIt)
     for (const char* text : {"0", "-0", "0.0", "1", "-1", "1.65", "7.6", "0.1", "0.3", "-0.0001", "1.50", "123456789.123456",
                              "9007199254740992", "9007199254740993", "-9007199254740993.5", "12345678901234567890",
                              "0.0000000000000000000001", "1.2345678901234567890123", "4.35", "2.675", "1e+20", "1.5e-07",
-                             "-1.7976931348623157e+308", "NaN", "Infinity", "-Infinity", "00012.500", "1.", ".5", "-"})
+                             "-1.7976931348623157e+308", "NaN", "Infinity", "-Infinity", "00012.500", "1.", ".5", "-",
+                             // a numeric's scale writes zeros after the last digit that counts
+                             "0.25000000000000000000", "1.2500000000000000", "100.000", "-0.000", ".000", "0.1000000000000000000000000",
+                             "9007199254740993.000", "12.3400000000000000000000001", "1.0000000000000000000000000000000000005"})
         expectAsStrtod(text);
 }
 
@@ -44,6 +47,7 @@ TEST(PostgresqlValues, RandomDecimalsReadAsStrtodReadsThem)
         if (scale > 0 && scale < int(text.size())) text.insert(text.size() - size_t(scale), ".");
         else if (scale > 0) text = "0." + std::string(size_t(scale) - text.size(), '0') + text;
         if (random() % 2) text.insert(0, "-");
+        if (scale > 0 && random() % 2) text.append(size_t(random() % 24), '0');
         expectAsStrtod(text);
     }
 }

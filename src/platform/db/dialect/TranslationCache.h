@@ -23,7 +23,9 @@ public:
     std::shared_ptr<const Translation> get(const QString& oracleSql, const QSet<QString>& numericParams, Translate translate)
     {
         QString key = oracleSql;
-        if (!numericParams.isEmpty()) {
+        if (numericParams.size() == 1) {
+            key += QChar(0) + *numericParams.cbegin();   // the usual case, without a list to sort
+        } else if (!numericParams.isEmpty()) {
             QStringList names = numericParams.values();
             names.sort();
             key += QChar(0) + names.join(QChar(0));

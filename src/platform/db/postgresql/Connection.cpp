@@ -176,11 +176,16 @@ QByteArray Connection::preparedName(const QString& sql, std::vector<unsigned>& t
     }
     if (!succeeded(r.get())) fail(r.get());
     // Kept under the types asked for, with the types it was prepared with.
-    prepared_.insert(key, Prepared{name, types, nullptr}, [this](const Prepared& evicted) {
+    keepPrepared(key, Prepared{name, types, nullptr});
+    return name;
+}
+
+void Connection::keepPrepared(const QString& key, Prepared prepared)
+{
+    prepared_.insert(key, std::move(prepared), [this](const Prepared& evicted) {
         if (!lost_) PQclear(PQexec(conn_, ("DEALLOCATE " + evicted.name).constData()));
         return true;
     });
-    return name;
 }
 
 namespace {
@@ -226,16 +231,28 @@ std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
         static const BoundValues none;
         const BoundValues& v = c.values ? *c.values : none;
         const std::vector<const char*> texts = pointers(v);
-        sent = sent && (c.prepared ? PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0)
-                                   : PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), reinterpret_cast<const Oid*>(v.types.data()),
-                                                       texts.data(), nullptr, nullptr, 0)) == 1;
+        const Oid* types = reinterpret_cast<const Oid*>(v.types.data());
+        switch (c.kind) {
+        case Command::Text:
+            sent = sent && PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), types, texts.data(), nullptr, nullptr, 0) == 1;
+            break;
+        case Command::Prepared:
+            sent = sent && PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1;
+            break;
+        case Command::Prepare:
+            sent = sent && PQsendPrepare(conn_, c.name.constData(), c.sql.constData(), int(v.types.size()), types) == 1;
+            break;
+        }
+        // Everything up to a synchronization point is one transaction, unless it began its own.
+        if (c.ownTransaction) sent = sent && PQpipelineSync(conn_) == 1;
     }
     if (sent && PQpipelineSync(conn_) == 1) {
         // Only a lost connection fails a rollback, and then the commands after it fail too.
         if (ending) for (int i = 0; i < 3; ++i) PQclear(PQgetResult(conn_));   // its result, end of results, sync
-        for (Result& r : results) {
-            r.reset(PQgetResult(conn_));
+        for (size_t i = 0; i < results.size(); ++i) {
+            results[i].reset(PQgetResult(conn_));
             PQclear(PQgetResult(conn_));   // the end of that command's results
+            if (commands[i].ownTransaction) PQclear(PQgetResult(conn_));   // its synchronization point
         }
         PQclear(PQgetResult(conn_));       // the synchronization point
     }
@@ -245,7 +262,7 @@ std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
 
 Result Connection::runInOneTrip(const QByteArray& name, const BoundValues& values)
 {
-    std::vector<Result> results = inOneTrip({{"SAVEPOINT erp_statement"}, {name, &values, true}, {"RELEASE SAVEPOINT erp_statement"}});
+    std::vector<Result> results = inOneTrip({{"SAVEPOINT erp_statement"}, {name, &values, Command::Prepared}, {"RELEASE SAVEPOINT erp_statement"}});
     Result &savepoint = results[0], &statement = results[1], &release = results[2];
     if (!savepoint || !succeeded(savepoint.get())) fail(savepoint.get());
     if (!statement || !succeeded(statement.get())) {
@@ -262,7 +279,7 @@ Result Connection::runReadOnly(const QString& sql, BoundValues& values)
     describe(sql, values);   // prepares it: a statement the server refuses fails here
     sessionCurrent_ = false;
     const QByteArray name = preparedName(sql, values.types);
-    std::vector<Command> commands{{inTransaction_ ? "SAVEPOINT erp_read_only" : "BEGIN"}, {"SET TRANSACTION READ ONLY"}, {name, &values, true}};
+    std::vector<Command> commands{{inTransaction_ ? "SAVEPOINT erp_read_only" : "BEGIN"}, {"SET TRANSACTION READ ONLY"}, {name, &values, Command::Prepared}};
     if (inTransaction_) commands.insert(commands.end(), {{"ROLLBACK TO SAVEPOINT erp_read_only"}, {"RELEASE SAVEPOINT erp_read_only"}});
     else commands.push_back({"ROLLBACK"});
     const QByteArray undo = inTransaction_ ? "ROLLBACK TO SAVEPOINT erp_read_only; RELEASE SAVEPOINT erp_read_only" : "ROLLBACK";
@@ -276,12 +293,11 @@ Result Connection::runReadOnly(const QString& sql, BoundValues& values)
     return std::move(results[2]);
 }
 
-std::shared_ptr<const pg_result> Connection::describe(const QString& sql, BoundValues& values)
+std::shared_ptr<const pg_result> Connection::describe(const QString& sql, const QString& key, BoundValues& values)
 {
     checkAlive();
     // A prepared statement's columns stay as they were described: the server refuses to run it
     // once they would differ.
-    const QString key = preparedKey(sql, values.types);
     if (const Prepared* cached = prepared_.find(key); cached && cached->columns) {
         values.types = cached->types;
         return cached->columns;
@@ -436,17 +452,21 @@ const BoundValues& Connection::sessionValues()
     if (sessionCurrent_) return sessionValues_;
     if (!routinesRead_) readCatalog();
     // The role the session has taken (its rights on the host's tables) and its settings.
-    const Result session = runSimple("SELECT 'role', current_user::text WHERE current_user <> session_user UNION ALL"
+    const Result session = runSimple("SELECT 'role', CASE WHEN current_user <> session_user THEN current_user::text ELSE 'none' END UNION ALL"
                                      " SELECT name, current_setting(name, true) FROM unnest(string_to_array('" +
                                      sessionSettings_.join(QLatin1Char(',')).toUtf8() + "', ',')) name");
-    sessionValues_ = {};
+    BoundValues values;
     for (int row = 0; row < PQntuples(session.get()); ++row) {
         if (PQgetisnull(session.get(), row, 1)) continue;
         for (int column : {0, 1}) {
-            sessionValues_.texts.emplace_back(PQgetvalue(session.get(), row, column), PQgetlength(session.get(), row, column));
-            sessionValues_.isNull.push_back(false);
-            sessionValues_.types.push_back(TypeOid::Text);
+            values.texts.emplace_back(PQgetvalue(session.get(), row, column), PQgetlength(session.get(), row, column));
+            values.isNull.push_back(false);
+            values.types.push_back(TypeOid::Text);
         }
+    }
+    if (values.texts != sessionValues_.texts) {
+        sessionValues_ = std::move(values);
+        ++sessionVersion_;
     }
     sessionCurrent_ = true;
     return sessionValues_;
@@ -457,6 +477,7 @@ std::unique_ptr<Connection> Connection::takeReader()
     std::unique_ptr<Connection> reader;
     if (readers_->empty()) {
         reader = open(QString::fromUtf8(address_));
+        reader->held_.insert("role", "none");
     } else {
         reader = std::move(readers_->back());
         readers_->pop_back();
@@ -474,41 +495,87 @@ void Connection::traceProtocol(FILE* file)
     PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
 }
 
-OpenedCursor Connection::openCursor(const QString& sql, const BoundValues& values, int rows)
+QByteArray Connection::sessionChange(const BoundValues& session, BoundValues& changes) const
+{
+    auto change = [&](const QByteArray& name, const QByteArray& value) {
+        for (const QByteArray& text : {name, value}) {
+            changes.texts.push_back(text);
+            changes.isNull.push_back(false);
+            changes.types.push_back(TypeOid::Text);
+        }
+    };
+    for (size_t i = 0; i + 1 < session.texts.size(); i += 2) {
+        const auto held = held_.constFind(session.texts[i]);
+        if (held == held_.constEnd() || *held != session.texts[i + 1]) change(session.texts[i], session.texts[i + 1]);
+    }
+    // A value the session no longer has (its setting is gone) is emptied on the reader too.
+    for (auto held = held_.constBegin(); held != held_.constEnd(); ++held) {
+        bool named = false;
+        for (size_t i = 0; i + 1 < session.texts.size() && !named; i += 2) named = session.texts[i] == held.key();
+        if (!named && !held->isEmpty()) change(held.key(), QByteArray());
+    }
+    QByteArray sql;
+    for (size_t i = 1; i < changes.texts.size(); i += 2)
+        sql += (sql.isEmpty() ? "SELECT " : ", ") + QByteArray("set_config($") + QByteArray::number(i) + ", $" +
+               QByteArray::number(i + 1) + ", false)";
+    return sql;
+}
+
+OpenedCursor Connection::openCursor(const QString& sql, const QString& key, const BoundValues& values, int rows)
 {
     checkAlive();
     const BoundValues& session = sessionValues();
-    bool* whole = firstRowsWhole_.find(sql);
-    const bool endsWithFirstRows = whole && *whole;
+    bool* whole = firstRowsWhole_.find(key);
+    const bool small = whole && *whole;
     ReaderLease reader(takeReader().release(), ReaderReturn{readers_});
-    std::vector<Command> commands{{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"}};
-    if (!session.texts.empty()) {
-        // The session's role and values hold for the snapshot only.
-        QByteArray copy;
-        for (size_t i = 1; i < session.texts.size(); i += 2)
-            copy += (copy.isEmpty() ? "SELECT " : ", ") + QByteArray("set_config($") + QByteArray::number(i) + ", $" +
-                    QByteArray::number(i + 1) + ", true)";
-        commands.push_back({copy, &session});
+    std::vector<Command> commands;
+    // The session's values the reader lacks, kept for the reads after this one: set in their own
+    // transaction, so that a read that fails, or is rolled back, does not take them away.
+    BoundValues changes;
+    const QByteArray change = reader->heldVersion_ == sessionVersion_ ? QByteArray() : reader->sessionChange(session, changes);
+    if (!change.isEmpty()) commands.push_back({change, &changes, Command::Text, {}, true});
+    const Prepared* prepared = nullptr;
+    QByteArray name;
+    if (small) {
+        // Whatever the statement's server functions change on the reader goes with the rollback,
+        // as it went with a snapshot's end.
+        // Prepared on the reader in the trip that first runs it; the reader prepares nothing else,
+        // so it keeps it under the statement's own key.
+        prepared = reader->prepared_.find(key);
+        name = prepared ? prepared->name : "erp_" + QByteArray::number(++reader->preparedCount_);
+        if (!prepared)
+            commands.push_back({"SELECT * FROM (" + sql.toUtf8() + "\n) erp_first LIMIT " + QByteArray::number(rows + 1), &values,
+                                Command::Prepare, name});
+        commands.push_back({"BEGIN READ ONLY"});
+        commands.push_back({name, &values, Command::Prepared});
+    } else {
+        commands.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"});
+        commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), &values});
+        commands.push_back({"FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows"});
     }
-    commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), &values});
-    commands.push_back({"FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows"});
-    if (endsWithFirstRows) commands.push_back({"ROLLBACK"});
+    if (small) commands.push_back({"ROLLBACK"});
     std::vector<Result> results = reader->inOneTrip(commands);
+    auto done = [&](size_t command) { return results[command] && succeeded(results[command].get()); };
+    if (change.isEmpty() || done(0)) {
+        for (size_t i = 0; i + 1 < changes.texts.size(); i += 2) reader->held_.insert(changes.texts[i], changes.texts[i + 1]);
+        reader->heldVersion_ = sessionVersion_;
+    }
+    if (small && !prepared && done(results.size() - 4)) reader->keepPrepared(key, Prepared{name, values.types, nullptr});
     for (const Result& r : results) {
         if (r && succeeded(r.get())) continue;
         const EDBEngineError error = reader->failure(r.get());
-        if (PQtransactionStatus(reader->conn_) == PQTRANS_INERROR) reader->endRead();   // the reader serves on
+        if (PQtransactionStatus(reader->conn_) != PQTRANS_IDLE) reader->endRead();   // the reader serves on
         throw error;
     }
-    Result firstRows = std::move(results[endsWithFirstRows ? results.size() - 2 : results.size() - 1]);
-    const bool cameWhole = PQntuples(firstRows.get()) < rows;
+    Result firstRows = std::move(results[small ? results.size() - 2 : results.size() - 1]);
+    const bool cameWhole = PQntuples(firstRows.get()) < rows + (small ? 1 : 0);
     if (whole) *whole = cameWhole;
-    else firstRowsWhole_.insert(sql, cameWhole, [](bool&) { return true; });
-    if (!endsWithFirstRows) return {std::move(reader), std::move(firstRows)};
-    if (cameWhole) return {nullptr, std::move(firstRows)};   // the reader is back in its pool, its snapshot over
-    // There is more than its first rows this time: the snapshot they came from has ended.
+    else firstRowsWhole_.insert(key, cameWhole, [](bool&) { return true; });
+    if (!small) return {std::move(reader), std::move(firstRows)};
+    if (cameWhole) return {nullptr, std::move(firstRows)};   // the reader is back in its pool, with no snapshot
+    // There is more than its first rows this time: they are read in a snapshot of their own.
     reader.reset();
-    return openCursor(sql, values, rows);
+    return openCursor(sql, key, values, rows);
 }
 
 void Connection::endRead()

@@ -7,6 +7,7 @@
 #include "../dialect/TranslationCache.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -85,7 +86,11 @@ public:
     // The columns `sql` yields, from its prepared statement (asked once per statement). A parameter
     // whose type the server cannot infer from its place is taken as text: `values.types` says so
     // afterwards.
-    std::shared_ptr<const pg_result> describe(const QString& sql, BoundValues& values);
+    std::shared_ptr<const pg_result> describe(const QString& sql, BoundValues& values) { return describe(sql, preparedKey(sql, values.types), values); }
+    // The same, for a statement that knows its key (preparedKey of its text and types asked for).
+    std::shared_ptr<const pg_result> describe(const QString& sql, const QString& key, BoundValues& values);
+    // What a statement prepared on the server is known by: its text and its parameters' types.
+    static QString preparedKey(const QString& sql, const std::vector<unsigned>& types);
     // Runs `sql` as run() does, but read-only: in a transaction of its own, or inside the open one
     // under a savepoint made read-only and rolled back after, so that nothing it did stays.
     Result runReadOnly(const QString& sql, BoundValues& values);
@@ -96,13 +101,15 @@ public:
     // Raises EDBEngineError for a failed result (or for the connection, when there is none).
     [[noreturn]] void fail(const pg_result* result);
 
-    // A result read on demand, outside a transaction: a connection of its own (a reader) in a
-    // read-only snapshot that holds this session's role and values (the company, the user...), the
-    // cursor erp_rows declared there for `sql` and its first `rows` rows read, in one round trip.
-    // A statement whose last such result came whole in its first rows sends the snapshot's end with
-    // them: when they are all there is, the reader comes back with no snapshot (a null reader);
-    // when there are more, they are read again in a snapshot of their own, with a second trip.
-    OpenedCursor openCursor(const QString& sql, const BoundValues& values, int rows);
+    // A result read on demand, outside a transaction: a connection of its own (a reader) that holds
+    // this session's role and values (the company, the user...; sent when they change), in a
+    // read-only snapshot with the cursor erp_rows declared there for `sql` and its first `rows` rows
+    // read, in one round trip. A statement (`key` as preparedKey makes it) whose last such result
+    // came whole in its first rows is taken as small again: prepared on the reader, it runs limited
+    // to one row more than `rows` in a read-only transaction ended in the same trip, and the reader
+    // comes back null; when that extra row comes, it is opened again with its cursor, in a second
+    // trip.
+    OpenedCursor openCursor(const QString& sql, const QString& key, const BoundValues& values, int rows);
     // On a reader: ends the snapshot and the cursor with it, without waiting for the server's
     // answer (read with the reader's next round trip).
     void endRead();
@@ -129,26 +136,34 @@ private:
     std::unique_ptr<dialect::Translation> translateNow(const QString& oracleSql, const QSet<QString>& numericParams);
     std::shared_ptr<const dialect::Translation> translation(const QString& oracleSql, const QSet<QString>& numericParams);
     // The name of the server's prepared statement for `sql` with parameter `types`.
-    static QString preparedKey(const QString& sql, const std::vector<unsigned>& types);
     QByteArray preparedName(const QString& sql, std::vector<unsigned>& types);
     // Runs a prepared statement inside the transaction with its savepoint, in one round trip.
     Result runInOneTrip(const QByteArray& name, const BoundValues& values);
-    // One command of a round trip: engine SQL with its values, or a statement prepared before.
+    // One command of a round trip: engine SQL with its values, a statement prepared before, or one
+    // to prepare (with the values' types).
     struct Command {
+        enum Kind { Text, Prepared, Prepare };
         QByteArray sql;                       // the text, or the prepared statement's name
         const BoundValues* values = nullptr;
-        bool prepared = false;
+        Kind kind = Text;
+        QByteArray name = {};                 // what Prepare names it
+        bool ownTransaction = false;          // committed before the commands after it run
     };
     // Sends `commands` at once and returns their results in order: after a failed one the rest do
-    // not run (their results say so). A result is null when the connection failed.
+    // not run (their results say so), up to the end of a command in its own transaction. A result is
+    // null when the connection failed.
     std::vector<Result> inOneTrip(const std::vector<Command>& commands);
     // The error of a failed result (or of the connection, when there is none).
     EDBEngineError failure(const pg_result* result);
     // A reader from the pool, or a new one.
     std::unique_ptr<Connection> takeReader();
-    // The session's role and values as set_config's name/value pairs, asked of the server again
-    // only after a statement has run on the session (only statements change them).
+    // The session's role ("none" when it took none) and values as set_config's name/value pairs,
+    // asked of the server again only after a statement has run on the session (only statements
+    // change them).
     const BoundValues& sessionValues();
+    // On a reader: the statement that gives it the session's values it does not hold yet (null
+    // text when it holds them all), with those values in `changes`.
+    QByteArray sessionChange(const BoundValues& session, BoundValues& changes) const;
     // Runs `work` so that, inside a transaction, its failure undoes only itself.
     template <typename Work>
     Result guarded(Work work);
@@ -161,6 +176,8 @@ private:
     bool relaxed_ = false;
     bool ending_ = false;           // a reader whose snapshot's end is on its way
     bool sessionCurrent_ = false;   // sessionValues_ is what the server holds
+    int sessionVersion_ = 0;        // counts the changes of sessionValues_
+    int heldVersion_ = -1;          // a reader: the session's values it holds are of this version
     int lockTimeoutMs_ = 5000;
     int preparedCount_ = 0;
     FILE* trace_ = nullptr;
@@ -171,6 +188,9 @@ private:
         std::shared_ptr<const pg_result> columns;   // its description, once asked for
     };
     LruCache<Prepared> prepared_{256};
+    // Keeps a statement prepared on the server; the least recently used past the cache's size is
+    // released there.
+    void keepPrepared(const QString& key, Prepared prepared);
     // The host schemas' routines by their Oracle names, read from the server when first needed and
     // again when a name is not found (a routine created since).
     bool routinesRead_ = false;
@@ -178,7 +198,8 @@ private:
     QSet<QString> tableFunctions_;
     QStringList sessionSettings_;   // the settings the host's routines keep the session in (kelba.*, nls.*)
     BoundValues sessionValues_;
-    // By statement: whether its last result read on demand came whole in its first rows.
+    QHash<QByteArray, QByteArray> held_;   // a reader: the session's values it holds, by name
+    // By statement key: whether its last result read on demand came whole in its first rows.
     LruCache<bool> firstRowsWhole_{256};
     std::shared_ptr<std::vector<std::unique_ptr<Connection>>> readers_ =
         std::make_shared<std::vector<std::unique_ptr<Connection>>>();

@@ -124,6 +124,18 @@ public:
     std::optional<QDateTime> sysdate;  // one value per execution
     int changes = 0;
     bool readOnly = false;
+    // What the connection knows the statement by, made once for the types it was last asked with.
+    QString key;
+    std::vector<unsigned> keyTypes;
+
+    const QString& keyFor(const SqlStep& step, const std::vector<unsigned>& types)
+    {
+        if (key.isNull() || types != keyTypes) {
+            keyTypes = types;
+            key = Connection::preparedKey(step.sql, types);
+        }
+        return key;
+    }
 
     BoundValues bound(const SqlStep& step)
     {
@@ -201,7 +213,7 @@ public:
                                   : source.kind == BindSource::Param && numericParams.contains(source.name.toLower()) ? TypeOid::Numeric
                                   : source.kind == BindSource::Param ? 0u : unsigned(TypeOid::Text));
         }
-        return PQnfields(connection->describe(step.sql, types).get()) > 0;
+        return PQnfields(connection->describe(step.sql, keyFor(step, types.types), types).get()) > 0;
     }
 
     void bind(const QString& name, const QVariant& value) override { values.insert(name.toLower(), value); }
@@ -217,9 +229,10 @@ public:
         // transaction the rows come whole, with the transaction's own changes.
         if (onDemand && !step.takesSequenceValues && !connection->inTransaction()) {
             // A statement the server refuses is refused here, before a reader is taken for it.
-            connection->describe(step.sql, v);
+            const QString& k = keyFor(step, v.types);
+            connection->describe(step.sql, k, v);
             auto cursor = std::make_unique<ServerCursor>();
-            OpenedCursor opened = connection->openCursor(step.sql, v, ServerCursor::kFirstRows);
+            OpenedCursor opened = connection->openCursor(step.sql, k, v, ServerCursor::kFirstRows);
             cursor->reader = std::move(opened.reader);
             cursor->received.result = std::move(opened.firstRows);
             // The columns as the reader sees them now.

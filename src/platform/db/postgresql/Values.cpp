@@ -41,7 +41,8 @@ std::optional<QByteArray> parameterText(const QVariant& value)
 double numberFromText(const char* text, int length)
 {
     // An integer below 2^53 scaled by a power of ten up to 10^22 is one correctly rounded operation
-    // on two exact doubles: the same double strtod's correctly rounded reading gives. Anything
+    // on two exact doubles: the same double strtod's correctly rounded reading gives. Zeros that end
+    // the fraction change nothing (a numeric's scale writes them: 1.2500000000000000). Anything
     // else (more digits, exponents, NaN, Infinity) goes to strtod.
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -51,14 +52,19 @@ double numberFromText(const char* text, int length)
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     std::uint64_t mantissa = 0;
-    int digits = 0, scale = 0;
+    int digits = 0, scale = 0, zeros = 0;   // zeros: of the fraction, not taken yet
     bool point = false;
     for (; p < end; ++p) {
         const char c = *p;
-        if (c >= '0' && c <= '9') {
-            if (++digits > 19) return std::strtod(text, nullptr);   // would overflow the mantissa
-            mantissa = mantissa * 10 + std::uint64_t(c - '0');
-            scale += point;
+        if (c == '0' && point) {
+            ++zeros;
+        } else if (c >= '0' && c <= '9') {
+            for (; zeros >= 0; --zeros) {   // the zeros before this digit, then the digit
+                if (++digits > 19) return std::strtod(text, nullptr);   // would overflow the mantissa
+                mantissa = mantissa * 10 + std::uint64_t(zeros == 0 ? c - '0' : 0);
+                scale += point;
+            }
+            zeros = 0;
         } else if (c == '.' && !point) {
             point = true;
         } else {
