@@ -17,7 +17,7 @@
 #include "db/TQuery.h"
 #include "db/dialect/Translator.h"
 #include "db/sqlite/Connection.h"
-#include "forms/StatementBuilder.h"
+#include "forms/ListQuery.h"
 #include "search/C_PesquisaGlobal2.h"
 #include "search/C_PesquisaGlobal5Report.h"
 #include "ui/forms/TSpeedButton.h"

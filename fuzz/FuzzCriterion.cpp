@@ -4,6 +4,7 @@
 #include "db/dialect/Tokenizer.h"
 #include "db/dialect/Translator.h"
 #include "forms/FilterCriterion.h"
+#include "forms/ListQuery.h"
 #include "forms/StatementBuilder.h"
 
 #include <QString>
@@ -90,11 +91,15 @@ void fuzzCriterion(const std::uint8_t* data, std::size_t size)
     checkAlphabet(inside, criterion);
 
     // The statement is the wrapped list, "where (", the criterion's own tokens, and the rest as built
-    // around an empty criterion: nothing of the criterion reaches past its closing parenthesis.
+    // around an empty criterion: nothing of the criterion reaches past its closing parenthesis. The
+    // statement is held line by line, as the list's query holds it: the criterion's line ends are
+    // compared as they come out of that.
+    inside = significant(QString(criterion).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
     for (const bool proof : {true, false}) {
-        const QString statement = sb::FilteredStatement(kMain, sb::Combination(criterion, kExtra), kOrder, proof);
+        const sb::Rendering rendering = proof ? sb::Rendering::Proof : sb::Rendering::Reading;
+        const QString statement = sb::Render(sb::ListQuery::Filtered(kMain, {criterion, kExtra}, kOrder), rendering).Lines().join(u'\n');
         const QString before = QStringLiteral("SELECT * FROM ( ") + kMain + QStringLiteral(") X where (");
-        const QString around = sb::FilteredStatement(kMain, sb::Combination(QStringLiteral("1 = 1"), kExtra), kOrder, proof);
+        const QString around = sb::Render(sb::ListQuery::Filtered(kMain, {QStringLiteral("1 = 1"), kExtra}, kOrder), rendering).Lines().join(u'\n');
         std::vector<Token> whole, head, tail;
         try {
             whole = significant(statement);

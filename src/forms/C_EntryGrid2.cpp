@@ -3,6 +3,7 @@
 #include "forms/C_FiltroGlobal.h"
 #include "forms/IncrementalSearch.h"
 #include "forms/ListOrdering.h"
+#include "forms/ListQuery.h"
 #include "forms/ListSettings.h"
 #include "forms/ListStatusLine.h"
 #include "forms/StatementBuilder.h"
@@ -33,30 +34,21 @@
 
 namespace {
 
-// Rewrites the query's statement to order by the column (wrapping it once as a sub-select) and
-// opens it again; returns the quoted name.
+// Orders the query by the column (wrapping its statement once as a sub-select) and opens it again;
+// returns the quoted name. The statement is read from the query's lines: whoever set the query up
+// may have written them.
 QString orderBy(db::TQuery* query, const QString& fieldName, bool alternating)
 {
+    namespace sb = StatementBuilder;
     ui::TCursorGuard hourglass;
-    const QString quoted = StatementBuilder::QuotedName(fieldName);
-    QStringList lines = query->SQL().Lines();
-    QString direction;
-    if (alternating)
-        direction = query->SQL().Text().contains(QStringLiteral("ORDER BY ") + quoted + QStringLiteral(" ASC /* ORDER ASC */"))
-                        ? QStringLiteral(" DESC /* ORDER DESC */")
-                        : QStringLiteral(" ASC /* ORDER ASC */");
-    if (StatementBuilder::LastMarkerLine(lines, StatementBuilder::OrderByMarker) < 0) {
-        if (lines.isEmpty()) lines.append(QString());
-        lines.first().prepend(QStringLiteral("SELECT * FROM ("));
-        lines << QStringLiteral(") X") << StatementBuilder::OrderByMarker;
-    }
-    StatementBuilder::ReplaceOrderBy(lines, QStringLiteral("ORDER BY ") + quoted + direction);
+    sb::ListQuery list = sb::ListQuery::Parse(query->SQL().Lines());
+    list.OrderByColumn(fieldName, alternating ? list.NextDirection(fieldName) : sb::ListOrder::Direction::Unmarked);
     // The same columns as shown: the engine sorts only for the first page until the user reads past it.
     QStringList columns;
     for (int i = 0; i < query->FieldCount(); ++i) columns << query->Fields(i).FieldName();
-    query->SQL().SetLines(lines);
+    query->SQL().SetLines(sb::Render(list).Lines());
     query->OpenFirstPageLimited(columns);
-    return quoted;
+    return sb::QuotedName(fieldName);
 }
 
 db::TQuery* queryOf(ui::TDBGrid* grid)
@@ -249,18 +241,14 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
     ULTIMO_ORDER_BY_Filtro = filtro.OrdemCommaText();
     if (oculto) ULTIMA_CONDICAO_EXTRA = filtro.CONDICAO_EXTRA;
     ui::TCursorGuard hourglass;
-    MainTableFiltro->SQL().SetText(statement);
+    StatementBuilder::SetStatement(*MainTableFiltro, StatementBuilder::Render(filtro.ResultQuery));
     // It now holds what the user typed: read-only from here on, whatever reopens it.
     MainTableFiltro->ReadOnlyScope = SQL_INICIAL_Filtro;
-    for (const TF_FiltroGlobal::ParameterValue& p : filtro.ParametersValues) {
-        db::TParam& param = MainTableFiltro->ParamByName(p.name);
-        param.SetDataType(p.dataType);
-        param.SetValue(p.value);
-    }
     MainTableFiltro->Open();
     if (Grid && Grid->DataSource() && Grid->DataSource()->DataSet() == MainTableFiltro) {
         ListOrdering::ShowOn(Grid);
-        if (StatusLine) StatusLine->SetFiltered(!StatementBuilder::Combination(ULTIMO_CRITERIO_Filtro, condicao).isEmpty());
+        const StatementBuilder::ListFilter& applied = *filtro.ResultQuery.filter;
+        if (StatusLine) StatusLine->SetFiltered(!StatementBuilder::Combination(applied.criterion, applied.extraCondition).isEmpty());
     }
 }
 

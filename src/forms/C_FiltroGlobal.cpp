@@ -341,19 +341,16 @@ void TF_FiltroGlobal::B_OKClick(QObject*)
 {
     const QString criterion = MemoWhere->toPlainText();
     checkCriterion(criterion);
-    const QString combination = sb::Combination(criterion, CONDICAO_EXTRA);
     const QString order = ListFieldOrderSelect->count() > 0 ? AjustaOrdem(OrdemCommaText().trimmed()) : QString();
+    std::vector<sb::BoundValue> parameters;
+    for (const ParameterValue& p : ParametersValues) parameters.push_back({p.name, p.dataType, p.value});
+    const sb::ListQuery filtered = sb::ListQuery::Filtered(SQL_MAINTABLE, {criterion, CONDICAO_EXTRA}, order, std::move(parameters));
 
     try {
         ui::TCursorGuard hourglass;
         Query1->Close();
-        Query1->SQL().SetText(sb::FilteredStatement(SQL_MAINTABLE, combination, order, true));
         Query1->ReadOnlyScope = SQL_MAINTABLE;
-        for (const ParameterValue& p : ParametersValues) {
-            db::TParam& param = Query1->ParamByName(p.name);
-            param.SetDataType(p.dataType);
-            param.SetValue(p.value);
-        }
+        sb::SetStatement(*Query1, sb::Render(filtered, sb::Rendering::Proof));
         Query1->Open();
         Query1->Close();
     } catch (const db::EDatabaseError& e) {
@@ -365,10 +362,9 @@ void TF_FiltroGlobal::B_OKClick(QObject*)
                        ui::mtError, ui::mbOK);
         ui::Abort();
     }
+    ResultQuery = filtered;
     // Held as the query holds its lines, so that the caller can compare it with the current one.
-    db::TStrings result;
-    result.SetText(sb::FilteredStatement(SQL_MAINTABLE, combination, order, false));
-    ResultCommand = result.Text();
+    ResultCommand = sb::Render(filtered).Text();
     SetModalResult(ui::mrOk);
 }
 

@@ -4,6 +4,7 @@
 // list's query, proved once against the database with a condition that returns no rows. The same
 // call builds the statement without showing anything (hidden mode).
 #include "db/TField.h"
+#include "forms/ListQuery.h"
 #include "ui/forms/TForm.h"
 
 #include <QVariant>
@@ -44,6 +45,8 @@ public:
     int ParametersCount = 0;
     std::vector<ParameterValue> ParametersValues;
     QString ResultCommand;
+    // What ResultCommand was rendered from: the statement, the filter, the ordering and the parameters.
+    StatementBuilder::ListQuery ResultQuery;
     QString StrWhere;
     db::TQuery* MTable = nullptr;
 

@@ -1,5 +1,6 @@
 #include "forms/IncrementalSearch.h"
 
+#include "forms/ListQuery.h"
 #include "forms/StatementBuilder.h"
 
 #include "db/TDataSource.h"
@@ -15,9 +16,7 @@ namespace {
 // The list's statement without its ordering, wrapped so that the ordered column can be named.
 QString unordered(const db::TQuery& list)
 {
-    QStringList lines = list.SQL().Lines();
-    const int marker = StatementBuilder::LastMarkerLine(lines, StatementBuilder::OrderByMarker);
-    if (marker >= 0) lines = lines.mid(0, marker);
+    const QStringList lines = StatementBuilder::Render(StatementBuilder::ListQuery::Parse(list.SQL().Lines())).body;
     return QStringLiteral("(\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n) L");
 }
 

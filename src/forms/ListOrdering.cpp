@@ -1,6 +1,6 @@
 #include "forms/ListOrdering.h"
 
-#include "forms/StatementBuilder.h"
+#include "forms/ListQuery.h"
 
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
@@ -10,9 +10,10 @@ namespace ListOrdering {
 
 std::optional<Ordering> Of(const QStringList& lines)
 {
-    const int marker = StatementBuilder::LastMarkerLine(lines, StatementBuilder::OrderByMarker);
-    if (marker < 0) return std::nullopt;
-    const QString text = lines.mid(marker + 1).join(QLatin1Char(' ')).trimmed();
+    const std::optional<StatementBuilder::ListOrder> order = StatementBuilder::ListQuery::Parse(lines).order;
+    if (!order) return std::nullopt;
+    if (order->byColumn) return Ordering{order->field, order->direction == StatementBuilder::ListOrder::Direction::Descending};
+    const QString text = order->written.join(QLatin1Char(' ')).trimmed();
     static const QString orderBy = QStringLiteral("ORDER BY");
     if (!text.startsWith(orderBy, Qt::CaseInsensitive)) return std::nullopt;
     const QString rest = text.mid(orderBy.size()).trimmed();

@@ -1,6 +1,6 @@
 #pragma once
 // The ordering a list shows: what follows the ORDER BY marker line of its statement, as the title
-// clicks and the filter write it, and the arrow it puts on the ordered column's title.
+// clicks and the filter write it (see ListQuery), and the arrow it puts on the ordered column's title.
 #include <QString>
 #include <QStringList>
 

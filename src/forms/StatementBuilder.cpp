@@ -4,36 +4,6 @@
 
 namespace StatementBuilder {
 
-QStringList WrapAsInlineView(const QString& sql)
-{
-    return {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), WhereMarker, OrderByMarker};
-}
-
-int LastMarkerLine(const QStringList& lines, const QString& marker)
-{
-    for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].trimmed() == marker) return i;
-    return -1;
-}
-
-void ReplaceWhere(QStringList& lines, const QString& whereLine)
-{
-    const int where = LastMarkerLine(lines, WhereMarker);
-    if (where < 0) throw std::logic_error("The statement has no WHERE marker line");
-    const int order = LastMarkerLine(lines, OrderByMarker);
-    const int end = order > where ? order : int(lines.size());
-    lines.remove(where + 1, end - where - 1);
-    lines.insert(where + 1, whereLine);
-}
-
-void ReplaceOrderBy(QStringList& lines, const QString& orderLine)
-{
-    const int order = LastMarkerLine(lines, OrderByMarker);
-    if (order < 0) throw std::logic_error("The statement has no ORDER BY marker line");
-    lines.remove(order + 1, lines.size() - order - 1);
-    lines.append(orderLine);
-}
-
 QString QuotedName(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -80,17 +50,6 @@ QString Combination(const QString& criterion, const QString& extraCondition)
     if (c) return QLatin1Char('(') + criterion + QLatin1Char(')');
     if (e) return QLatin1Char('(') + extraCondition + QLatin1Char(')');
     return {};
-}
-
-QString FilteredStatement(const QString& mainStatement, const QString& combination, const QString& orderBy, bool proof)
-{
-    QString text = QStringLiteral("SELECT * FROM ( ") + mainStatement + QStringLiteral(") X");
-    const QString where = combination.trimmed();
-    if (!where.isEmpty()) text += QStringLiteral(" where ") + where + (proof ? QStringLiteral(" and 1 = 0") : QString());
-    else if (proof) text += QStringLiteral(" where 1 = 0");
-    // The marker on a line of its own: the title ordering replaces only what follows it.
-    if (!orderBy.isEmpty()) text += QStringLiteral("\r\n") + OrderByMarker + QStringLiteral("\r\n order by ") + orderBy;
-    return text;
 }
 
 QString AjustaOrdem(const QString& commaText)

@@ -2,6 +2,7 @@
 
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
+#include "forms/ListQuery.h"
 #include "forms/StatementBuilder.h"
 #include "host/U_Datamodule_Library.h"
 #include "resources/Glyphs.h"
@@ -202,14 +203,11 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(const ui::TColumn& Column)
     // The caller's statement, filter included, becomes an inline view ordered from outside: it
     // keeps its own WHERE and ORDER BY whatever words or sub-selects it holds. Parameters keep
     // their values across the change of text.
-    QStringList lines = previous;
-    if (StatementBuilder::LastMarkerLine(lines, StatementBuilder::OrderByMarker) < 0)
-        lines = StatementBuilder::WrapAsInlineView(previous.join(QStringLiteral("\r\n")));
-    const QString quoted = StatementBuilder::QuotedName(Column.FieldName);
-    const QString ascending = QStringLiteral("ORDER BY ") + quoted + QStringLiteral(" ASC /* ORDER ASC */");
-    StatementBuilder::ReplaceOrderBy(lines, lines.last() == ascending ? QStringLiteral("ORDER BY ") + quoted + QStringLiteral(" DESC /* ORDER DESC */")
-                                                                      : ascending);
-    Query->SQL().SetLines(lines);
+    namespace sb = StatementBuilder;
+    sb::ListQuery search = sb::ListQuery::Parse(previous);
+    if (!search.order) search = sb::ListQuery::Parse(sb::WrapAsInlineView(previous.join(QStringLiteral("\r\n"))));
+    search.order = sb::ListOrder::ByColumn(Column.FieldName, search.NextDirection(Column.FieldName));
+    Query->SQL().SetLines(sb::Render(search).Lines());
     try {
         Query->Open();
     } catch (const std::exception&) {

@@ -1,6 +1,6 @@
 #include "search/C_PesquisaGlobal2.h"
 
-#include "forms/StatementBuilder.h"
+#include "forms/ListQuery.h"
 #include "resources/Glyphs.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"

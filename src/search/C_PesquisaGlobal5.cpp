@@ -2,6 +2,7 @@
 
 #include "db/ControlsDisabled.h"
 #include "db/TQuery.h"
+#include "forms/ListQuery.h"
 #include "forms/StatementBuilder.h"
 #include "resources/Glyphs.h"
 #include "ui/forms/TApplication.h"
@@ -61,9 +62,10 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const Parametros& Params, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField)
 {
-    QStringList lines = StatementBuilder::WrapAsInlineView(SQL);
-    if (!OrderField.trimmed().isEmpty()) lines << QStringLiteral("ORDER BY ") + StatementBuilder::QuotedName(OrderField.trimmed());
-    return OpenLines(lines, Params, ResultField, DefaultField, DefaultOperator, Style);
+    namespace sb = StatementBuilder;
+    sb::ListQuery search = sb::ListQuery::Searched({QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")")});
+    if (!OrderField.trimmed().isEmpty()) search.order = sb::ListOrder::ByColumn(OrderField.trimmed(), sb::ListOrder::Direction::Unmarked);
+    return OpenLines(sb::Render(search).Lines(), Params, ResultField, DefaultField, DefaultOperator, Style);
 }
 
 void TF_PesquisaGlobal5::OpenQuery()

@@ -5,6 +5,7 @@
 #include "db/TUpdateSQL.h"
 #include "forms/IncrementalSearch.h"
 #include "forms/ListStatusLine.h"
+#include "forms/ListQuery.h"
 #include "forms/StatementBuilder.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -196,7 +197,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
     try {
         TParametrosPesquisa& p = parametrosPesquisa;
         multipla_ = p.utilizaMultiplasSelecao;
-        ordem_.clear();
+        campoOrdem_.clear();
         pnlMultiplasSelecao->setVisible(multipla_);
         bool automatic = false;
         if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QStringLiteral("ATIVO"))) {
@@ -258,9 +259,9 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 void TF_PesquisaGlobal5Report::PreparaConsulta()
 {
     Query->Close();
-    QStringList lines{QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "), sb::WhereMarker, sb::OrderByMarker};
-    if (!ordem_.isEmpty()) lines << ordem_;
-    Query->SQL().SetLines(lines);
+    sb::ListQuery search = sb::ListQuery::Searched({QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T ")});
+    if (!campoOrdem_.isEmpty()) search.order = sb::ListOrder::ByColumn(campoOrdem_, sb::ListOrder::Direction::Unmarked);
+    Query->SQL().SetLines(sb::Render(search).Lines());
     Query->Open();
 }
 
@@ -337,9 +338,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
     if (filtraAtivo && chkAtivos->isChecked() != chkInativos->isChecked())
         where += QStringLiteral(" AND ") + parametrosPesquisa.nomeCampoAtivo +
                  (chkAtivos->isChecked() ? QStringLiteral(" = 1 ") : QStringLiteral(" = 0 "));
-    QStringList lines = Query->SQL().Lines();
-    sb::ReplaceWhere(lines, where);
-    Query->SQL().SetLines(lines);
+    sb::ListQuery search = sb::ListQuery::ParseSearched(Query->SQL().Lines());
+    search.search = QStringList{where};
+    Query->SQL().SetLines(sb::Render(search).Lines());
     Query->Open();
     sizeColumns();
     ListOrdering::ShowOn(DBGrid1);
@@ -370,10 +371,10 @@ void TF_PesquisaGlobal5Report::titleClick(const ui::TColumn& Column)
         if (Query->LoadedCount() > 1 || Query->FieldByName(kSel).AsInteger() == 1) ticked = QSet<QString>(values.begin(), values.end());
     }
     ui::TCursorGuard hourglass;
-    ordem_ = QStringLiteral("ORDER BY ") + sb::QuotedName(Column.FieldName);
-    QStringList lines = Query->SQL().Lines();
-    sb::ReplaceOrderBy(lines, ordem_);
-    Query->SQL().SetLines(lines);
+    campoOrdem_ = Column.FieldName;
+    sb::ListQuery search = sb::ListQuery::ParseSearched(Query->SQL().Lines());
+    search.order = sb::ListOrder::ByColumn(campoOrdem_, sb::ListOrder::Direction::Unmarked);
+    Query->SQL().SetLines(sb::Render(search).Lines());
     Query->Open();
     sizeColumns();
     ListOrdering::ShowOn(DBGrid1);

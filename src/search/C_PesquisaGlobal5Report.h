@@ -85,7 +85,7 @@ private:
 
     bool multipla_ = false;
     bool ajustaConteudo_ = false;
-    QString ordem_;   // the ordering the titles chose, kept by the searches of one use
+    QString campoOrdem_;   // the column the titles chose to order by, kept by the searches of one use
 
     friend class MarcaDelegate;
 };

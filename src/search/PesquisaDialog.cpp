@@ -5,6 +5,7 @@
 #include "forms/IncrementalSearch.h"
 #include "forms/ListOrdering.h"
 #include "forms/ListStatusLine.h"
+#include "forms/ListQuery.h"
 #include "forms/StatementBuilder.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/forms/TCursorGuard.h"
@@ -184,9 +185,9 @@ void PesquisaDialog::Search()
     const StatementBuilder::CaseMode mode = RadioMaiuscula->isChecked()   ? StatementBuilder::CaseMode::Upper
                                             : RadioMinuscula->isChecked() ? StatementBuilder::CaseMode::Lower
                                                                           : StatementBuilder::CaseMode::AsStored;
-    QStringList lines = Query->SQL().Lines();
-    StatementBuilder::ReplaceWhere(lines, StatementBuilder::WhereLine(mode, ComboBox1->currentText(), operador, Word_Search->text()));
-    Query->SQL().SetLines(lines);
+    StatementBuilder::ListQuery search = StatementBuilder::ListQuery::ParseSearched(Query->SQL().Lines());
+    search.search = QStringList{StatementBuilder::WhereLine(mode, ComboBox1->currentText(), operador, Word_Search->text())};
+    Query->SQL().SetLines(StatementBuilder::Render(search).Lines());
     OpenQuery();
     StatusLine->SetFiltered(!Word_Search->text().trimmed().isEmpty());
     Searched();
@@ -195,9 +196,9 @@ void PesquisaDialog::Search()
 void PesquisaDialog::DBGrid1TitleClick(const ui::TColumn& Column)
 {
     ui::TCursorGuard hourglass;
-    QStringList lines = Query->SQL().Lines();
-    StatementBuilder::ReplaceOrderBy(lines, QStringLiteral("ORDER BY ") + StatementBuilder::QuotedName(Column.FieldName));
-    Query->SQL().SetLines(lines);
+    StatementBuilder::ListQuery search = StatementBuilder::ListQuery::ParseSearched(Query->SQL().Lines());
+    search.order = StatementBuilder::ListOrder::ByColumn(Column.FieldName, StatementBuilder::ListOrder::Direction::Unmarked);
+    Query->SQL().SetLines(StatementBuilder::Render(search).Lines());
     OpenQuery();
     ListOrdering::ShowOn(DBGrid1);
 }

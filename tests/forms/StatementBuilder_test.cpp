@@ -2,6 +2,7 @@
 #include "PluginFixture.h"
 
 #include "forms/FilterCriterion.h"
+#include "forms/ListQuery.h"
 #include "forms/StatementBuilder.h"
 
 #include <QRegularExpression>
@@ -45,33 +46,48 @@ TEST(StatementBuilder, WhereLineQuotesTheColumnAndCasesTheValue)
     EXPECT_EQ(sb::WhereLine(sb::CaseMode::AsStored, "CODIGO", ">", "Ab"), "WHERE \"CODIGO\" > 'Ab' ");
 }
 
+// A search dialog's statement read from its lines, one part changed, and written back.
+void searchFor(QStringList& lines, const QString& whereLine)
+{
+    sb::ListQuery search = sb::ListQuery::ParseSearched(lines);
+    search.search = QStringList{whereLine};
+    lines = sb::Render(search).Lines();
+}
+void orderBy(QStringList& lines, const QString& field)
+{
+    sb::ListQuery search = sb::ListQuery::ParseSearched(lines);
+    search.order = sb::ListOrder::ByColumn(field, sb::ListOrder::Direction::Unmarked);
+    lines = sb::Render(search).Lines();
+}
+
 TEST(StatementBuilder, WhereAndOrderByAreReplacedIndependently)
 {
     QStringList lines = sb::WrapAsInlineView("select a,\r\n b from t");
     EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select a,\r\n b from t", ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
-    sb::ReplaceWhere(lines, "WHERE 1");
-    sb::ReplaceOrderBy(lines, "ORDER BY \"A\"");
-    sb::ReplaceWhere(lines, "WHERE 2");
+    searchFor(lines, "WHERE 1");
+    orderBy(lines, "A");
+    searchFor(lines, "WHERE 2");
     EXPECT_EQ(lines.mid(3), (QStringList{"/* Clausula WHERE */", "WHERE 2", "/* Clausula ORDER BY */", "ORDER BY \"A\""}));
-    sb::ReplaceOrderBy(lines, "ORDER BY \"B\"");
+    orderBy(lines, "B");
     EXPECT_EQ(lines.mid(3), (QStringList{"/* Clausula WHERE */", "WHERE 2", "/* Clausula ORDER BY */", "ORDER BY \"B\""}));
 }
 
 TEST(StatementBuilder, AMarkerInsideALiteralIsNotAMarker)
 {
     QStringList lines = sb::WrapAsInlineView("select a from t");
-    sb::ReplaceWhere(lines, sb::WhereLine(sb::CaseMode::AsStored, "A", "=", "/* Clausula WHERE */ /* Clausula ORDER BY */"));
-    sb::ReplaceOrderBy(lines, "ORDER BY \"A\"");
-    sb::ReplaceWhere(lines, "WHERE 2");
+    searchFor(lines, sb::WhereLine(sb::CaseMode::AsStored, "A", "=", "/* Clausula WHERE */ /* Clausula ORDER BY */"));
+    orderBy(lines, "A");
+    searchFor(lines, "WHERE 2");
     EXPECT_EQ(lines.mid(3), (QStringList{"/* Clausula WHERE */", "WHERE 2", "/* Clausula ORDER BY */", "ORDER BY \"A\""}));
 }
 
 TEST(StatementBuilder, MissingMarkersAreRefused)
 {
-    QStringList lines{"select 1 from dual"};
-    EXPECT_EQ(sb::LastMarkerLine(lines, sb::WhereMarker), -1);
-    EXPECT_THROW(sb::ReplaceWhere(lines, "WHERE 1"), std::logic_error);
-    EXPECT_THROW(sb::ReplaceOrderBy(lines, "ORDER BY 1"), std::logic_error);
+    for (const QStringList& lines : {QStringList{"select 1 from dual"}, QStringList{"select 1 from dual", "/* Clausula ORDER BY */"},
+                                     QStringList{"select 1 from dual", "/* Clausula ORDER BY */", "/* Clausula WHERE */"}}) {
+        EXPECT_FALSE(sb::ListQuery::Parse(lines).search) << lines.join('|').toStdString();
+        EXPECT_THROW(sb::ListQuery::ParseSearched(lines), std::logic_error) << lines.join('|').toStdString();
+    }
 }
 
 // --- against the database ------------------------------------------------------------------------
@@ -98,8 +114,8 @@ protected:
     QStringList search(sb::CaseMode mode, const char* operador, const QString& valor)
     {
         QStringList lines = sb::WrapAsInlineView("select id \"ID\", nome \"Nome do item\" from kelba_fis.busca");
-        sb::ReplaceWhere(lines, sb::WhereLine(mode, "Nome do item", operador, valor));
-        sb::ReplaceOrderBy(lines, "ORDER BY " + sb::QuotedName("ID"));
+        searchFor(lines, sb::WhereLine(mode, "Nome do item", operador, valor));
+        orderBy(lines, "ID");
         return lines;
     }
 };
@@ -152,11 +168,11 @@ TEST_F(StatementBuilderDb, EachOperatorAndCaseModeFindsWhatItSays)
 TEST_F(StatementBuilderDb, SearchAndOrderingKeepEachOther)
 {
     QStringList lines = sb::WrapAsInlineView("select id \"ID\", nome \"Nome do item\" from kelba_fis.busca");
-    sb::ReplaceOrderBy(lines, "ORDER BY \"Nome do item\"");
-    sb::ReplaceWhere(lines, sb::WhereLine(sb::CaseMode::Upper, "Nome do item", "Iniciado", "a"));
+    orderBy(lines, "Nome do item");
+    searchFor(lines, sb::WhereLine(sb::CaseMode::Upper, "Nome do item", "Iniciado", "a"));
     EXPECT_EQ(ids(lines), "1,6,7,8,2");   // order then search: still ordered
-    sb::ReplaceWhere(lines, sb::WhereLine(sb::CaseMode::Upper, "Nome do item", "Finalizado", "off"));
-    sb::ReplaceOrderBy(lines, "ORDER BY \"ID\"");
+    searchFor(lines, sb::WhereLine(sb::CaseMode::Upper, "Nome do item", "Finalizado", "off"));
+    orderBy(lines, "ID");
     EXPECT_EQ(ids(lines), "4,5");         // search then order: still filtered
     EXPECT_EQ(lines.filter(QRegularExpression("^WHERE ")).size(), 1);
 }
@@ -169,6 +185,12 @@ namespace {
 
 using Fault = sb::CriterionFault;
 const QStringList kColumns{"ID", "NOME", "VALOR", "NASCIMENTO", "Nome do cliente"};
+
+// The statement the list's filter builds over `main`, as its query holds it.
+QString filtered(const QString& main, const QString& criterion, const QString& extra, const QString& order, bool proof)
+{
+    return sb::Render(sb::ListQuery::Filtered(main, {criterion, extra}, order), proof ? sb::Rendering::Proof : sb::Rendering::Reading).Text();
+}
 
 // Every form the filter's buttons write, alone and joined, and what a clerk types by hand within
 // the grammar.
@@ -300,10 +322,10 @@ TEST(StatementBuilder, TheFilteredStatementAndItsProof)
          "SELECT * FROM ( select ID from t\r\n) X where (a = 1 OR a = 2) AND (b = 3)\r\n/* Clausula ORDER BY */\r\n order by \"NOME\" desc",
          "SELECT * FROM ( select ID from t\r\n) X where (a = 1 OR a = 2) AND (b = 3) and 1 = 0\r\n/* Clausula ORDER BY */\r\n order by \"NOME\" desc"},
     };
+    // Held as a query holds its text: every line ended by CR LF.
     for (const auto& c : cases) {
-        const QString combination = sb::Combination(c.criterion, c.extra);
-        EXPECT_EQ(sb::FilteredStatement(main, combination, c.order, false), c.statement) << c.criterion;
-        EXPECT_EQ(sb::FilteredStatement(main, combination, c.order, true), c.proof) << c.criterion;
+        EXPECT_EQ(filtered(main, c.criterion, c.extra, c.order, false), QString(c.statement) + "\r\n") << c.criterion;
+        EXPECT_EQ(filtered(main, c.criterion, c.extra, c.order, true), QString(c.proof) + "\r\n") << c.criterion;
     }
 }
 
@@ -336,16 +358,15 @@ protected:
     // The ids found, in order, and how many rows the proof read. Both read-only, as the filter runs them.
     QString run(const QString& criterion, const QString& extra, const QString& commaOrder, int* proofRows = nullptr)
     {
-        const QString combination = sb::Combination(criterion, extra);
         const QString order = commaOrder.isEmpty() ? QString() : sb::AjustaOrdem(commaOrder);
         db::TQuery proof;
         proof.ReadOnlyScope = main;
-        proof.SQL().SetText(sb::FilteredStatement(main, combination, order, true));
+        proof.SQL().SetText(filtered(main, criterion, extra, order, true));
         proof.Open();
         if (proofRows) *proofRows = proof.LoadedCount() + (proof.FetchMore() ? 1 : 0);
         db::TQuery q;
         q.ReadOnlyScope = main;
-        q.SQL().SetText(sb::FilteredStatement(main, combination, order, false));
+        q.SQL().SetText(filtered(main, criterion, extra, order, false));
         q.Open();
         QStringList ids;
         for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName("ID").AsString();
@@ -390,12 +411,12 @@ TEST_F(FilterDb, AFaultyCriterionFailsTheProofAndLeavesTheTableAsItWas)
 {
     for (const char* criterion : {"\"NAO_EXISTE\" = 1", "\"ID\" = = 1", " \"DATA\" BETWEEN  AND "}) {
         db::TQuery proof;
-        proof.SQL().SetText(sb::FilteredStatement(main, sb::Combination(criterion, ""), "", true));
+        proof.SQL().SetText(filtered(main, criterion, "", "", true));
         EXPECT_THROW(proof.Open(), db::EDatabaseError) << criterion;
     }
     // What the check lets through cannot be a second statement: the engine refuses one too.
     db::TQuery proof;
-    proof.SQL().SetText(sb::FilteredStatement(main, sb::Combination("'a;' = 'a;'", ""), "", true));
+    proof.SQL().SetText(filtered(main, "'a;' = 'a;'", "", "", true));
     proof.Open();
     EXPECT_EQ(scalar("select count(*) from kelba_fis.filtro"), "4");
 }
@@ -414,7 +435,7 @@ TEST_F(FilterDb, AFilteredReadingChangesNothingWhateverItCalls)
     auto read = [&](const QString& criterion, bool proof, bool readOnly) {
         db::TQuery q;
         if (readOnly) q.ReadOnlyScope = main;
-        q.SQL().SetText(sb::FilteredStatement(main, sb::Combination(criterion, ""), "", proof));
+        q.SQL().SetText(filtered(main, criterion, "", "", proof));
         q.Open();
         q.FetchAll();
     };
@@ -462,7 +483,7 @@ TEST_F(FilterDb, AFilteredReadingReadsOnlyTheListsOwnTablesOnTheEmbeddedEngine)
                                   "ID = 1 or upper('a') = lower('A')"}) {
         db::TQuery q;
         q.ReadOnlyScope = main;
-        q.SQL().SetText(sb::FilteredStatement(main, sb::Combination(criterion, ""), "", false));
+        q.SQL().SetText(filtered(main, criterion, "", "", false));
         if (QString(criterion).contains("segredo")) {
             EXPECT_THROW(q.Open(), db::EDatabaseError) << criterion;
         } else {
