@@ -139,6 +139,31 @@ TEST_F(Lists, TypingOnAListNotOrderedYetOrdersItByTheCurrentColumn)
     EXPECT_EQ(form.query->RecNo(), 7);
 }
 
+// A statement its caller wrote with its own ordering after the marker line: the arrow shows that
+// ordering, a title click takes its place without wrapping the statement, typing finds its record in
+// the clicked order and the count reads the same rows.
+TEST_F(Lists, ACallersOwnOrderingGivesWayToATitleClick)
+{
+    TF_Lista form;
+    const QStringList statement{"select /*PRG #1500*/ ID, CODIGO_NCM, DESCRICAO", "  from kelba_fis.lista", " where ID > 990"};
+    form.query->SQL().SetLines(statement + QStringList({"/* Clausula ORDER BY */", "order by CODIGO_NCM desc"}));
+    form.Show();
+    EXPECT_EQ(form.grid->SortColumn(), 1);
+    EXPECT_EQ(form.grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(form.query->FieldByName("ID").AsInteger(), 1003);   // an empty code comes first in descending order
+    EXPECT_EQ(status(form), "13 registros");
+
+    clickTitle(form, 2);
+    EXPECT_EQ(form.query->SQL().Lines(), statement + QStringList({"/* Clausula ORDER BY */", "ORDER BY \"DESCRICAO\" ASC /* ORDER ASC */"}));
+    EXPECT_EQ(form.grid->SortColumn(), 2);
+    EXPECT_EQ(form.query->FieldByName("DESCRICAO").AsString(), "ITEM 0991");
+    form.grid->setFocus();
+    typeOn(form, "zeb");
+    EXPECT_EQ(form.query->FieldByName("ID").AsInteger(), 1002);
+    EXPECT_EQ(form.query->RecNo(), 11);
+    EXPECT_EQ(status(form), "13 registros");
+}
+
 TEST_F(Lists, TheArrowFollowsTheOrderingOfTitleClicksAndOfTheFilter)
 {
     TF_Lista form;
