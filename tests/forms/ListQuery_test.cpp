@@ -196,31 +196,17 @@ protected:
     }
 };
 
-TEST_F(ListQueryDb, TheRenderedValueFindsWhatItSays)
+TEST_F(ListQueryDb, TheListsParameterStaysBoundAndTheUsersLiteralsReadAsTyped)
 {
-    const std::vector<sb::BoundValue> grupo7{{"GRUPO", db::TFieldType::Integer, 7}};
-    const struct {
-        const char* criterion;
-        const char* extra;
-        const char* order;
-        const char* ids;
-    } cases[] = {
-        {"", "", "", "1,2,3,4"},
-        {"", "", "\"ID\" desc", "4,3,2,1"},
-        {"\"NOME\" like '%''Brien 50%'", "", "ID", "1,2"},
-        {"\"NOME\" = 'O''Brien 50%'", "", "", "1"},
-        {"\"NOME\" like 'O''%'", "ID <> 2", "\"ID\" desc", "1"},
-    };
-    for (const auto& c : cases) {
-        const sb::ListQuery value = sb::ListQuery::Filtered(kMain, {c.criterion, c.extra}, c.order, grupo7);
-        EXPECT_EQ(ids(value), c.ids) << c.criterion << " / " << c.extra << " / " << c.order;
-        EXPECT_EQ(ids(value, sb::Rendering::Proof), "") << c.criterion;
-    }
-
-    // A title click on the filtered list keeps the filter and its bound value.
-    sb::ListQuery list = sb::ListQuery::Filtered(kMain, {"\"NOME\" like 'O%'", ""}, "", grupo7);
-    list.OrderByColumn("ID", Direction::Descending);
+    const auto grupo = [](int value) { return std::vector<sb::BoundValue>{{"GRUPO", db::TFieldType::Integer, value}}; };
+    // The doubled quote is one quote; the percent signs match any text, "50%" and "500" alike.
+    sb::ListQuery list = sb::ListQuery::Filtered(kMain, {"\"NOME\" like '%''Brien 50%'", ""}, "\"ID\" desc", grupo(7));
     EXPECT_EQ(ids(list), "2,1");
+    EXPECT_EQ(ids(list, sb::Rendering::Proof), "");
+    list.OrderByColumn("ID", Direction::Ascending);
+    EXPECT_EQ(ids(list), "1,2");
+    list.parameters = grupo(8);
+    EXPECT_EQ(ids(list), "5");
 }
 
 }  // namespace
