@@ -2,6 +2,7 @@
 
 #include "../dialect/Translator.h"
 #include "ErrorDetail.h"
+#include "SessionNeutral.h"
 #include "SupportSchema.h"
 #include "Values.h"
 
@@ -477,6 +478,8 @@ std::unique_ptr<Connection> Connection::takeReader()
     std::unique_ptr<Connection> reader;
     if (readers_->empty()) {
         reader = open(QString::fromUtf8(address_));
+        // A reader only reads: whatever it runs outside the transactions it begins is read-only too.
+        reader->runSimple("SET default_transaction_read_only = on");
         reader->held_.insert("role", "none");
     } else {
         reader = std::move(readers_->back());
@@ -525,8 +528,10 @@ OpenedCursor Connection::openCursor(const QString& sql, const QString& key, cons
 {
     checkAlive();
     const BoundValues& session = sessionValues();
-    bool* whole = firstRowsWhole_.find(key);
-    const bool small = whole && *whole;
+    ReadShape* shape = readShapes_.find(key);
+    const bool small = shape && shape->whole;
+    // Alone, it needs no transaction to be undone after it.
+    const bool alone = small && shape->sessionNeutral;
     ReaderLease reader(takeReader().release(), ReaderReturn{readers_});
     std::vector<Command> commands;
     // The session's values the reader lacks, kept for the reads after this one: set in their own
@@ -536,6 +541,7 @@ OpenedCursor Connection::openCursor(const QString& sql, const QString& key, cons
     if (!change.isEmpty()) commands.push_back({change, &changes, Command::Text, {}, true});
     const Prepared* prepared = nullptr;
     QByteArray name;
+    size_t preparing = 0, reading = 0;   // the commands that prepare the statement and that read its rows
     if (small) {
         // Whatever the statement's server functions change on the reader goes with the rollback,
         // as it went with a snapshot's end.
@@ -543,34 +549,37 @@ OpenedCursor Connection::openCursor(const QString& sql, const QString& key, cons
         // so it keeps it under the statement's own key.
         prepared = reader->prepared_.find(key);
         name = prepared ? prepared->name : "erp_" + QByteArray::number(++reader->preparedCount_);
+        preparing = commands.size();
         if (!prepared)
             commands.push_back({"SELECT * FROM (" + sql.toUtf8() + "\n) erp_first LIMIT " + QByteArray::number(rows + 1), &values,
                                 Command::Prepare, name});
-        commands.push_back({"BEGIN READ ONLY"});
+        if (!alone) commands.push_back({"BEGIN READ ONLY"});
+        reading = commands.size();
         commands.push_back({name, &values, Command::Prepared});
+        if (!alone) commands.push_back({"ROLLBACK"});
     } else {
         commands.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"});
         commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), &values});
+        reading = commands.size();
         commands.push_back({"FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows"});
     }
-    if (small) commands.push_back({"ROLLBACK"});
     std::vector<Result> results = reader->inOneTrip(commands);
     auto done = [&](size_t command) { return results[command] && succeeded(results[command].get()); };
     if (change.isEmpty() || done(0)) {
         for (size_t i = 0; i + 1 < changes.texts.size(); i += 2) reader->held_.insert(changes.texts[i], changes.texts[i + 1]);
         reader->heldVersion_ = sessionVersion_;
     }
-    if (small && !prepared && done(results.size() - 4)) reader->keepPrepared(key, Prepared{name, values.types, nullptr});
+    if (small && !prepared && done(preparing)) reader->keepPrepared(key, Prepared{name, values.types, nullptr});
     for (const Result& r : results) {
         if (r && succeeded(r.get())) continue;
         const EDBEngineError error = reader->failure(r.get());
         if (PQtransactionStatus(reader->conn_) != PQTRANS_IDLE) reader->endRead();   // the reader serves on
         throw error;
     }
-    Result firstRows = std::move(results[small ? results.size() - 2 : results.size() - 1]);
+    Result firstRows = std::move(results[reading]);
     const bool cameWhole = PQntuples(firstRows.get()) < rows + (small ? 1 : 0);
-    if (whole) *whole = cameWhole;
-    else firstRowsWhole_.insert(key, cameWhole, [](bool&) { return true; });
+    if (shape) shape->whole = cameWhole;
+    else readShapes_.insert(key, ReadShape{cameWhole, isSessionNeutralSelect(sql)}, [](ReadShape&) { return true; });
     if (!small) return {std::move(reader), std::move(firstRows)};
     if (cameWhole) return {nullptr, std::move(firstRows)};   // the reader is back in its pool, with no snapshot
     // There is more than its first rows this time: they are read in a snapshot of their own.
