@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -149,8 +150,15 @@ void Connection::execNative(const QString& sql)
 
 QString Connection::preparedKey(const QString& sql, const std::vector<unsigned>& types)
 {
-    QString key = sql;
-    for (unsigned type : types) key += QChar(0) + QString::number(type);
+    QString key;
+    key.reserve(sql.size() + qsizetype(types.size()) * 11);
+    key += sql;
+    for (unsigned type : types) {
+        char digits[10];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), type);
+        key += QChar(0);
+        key += QLatin1StringView(digits, written.ptr - digits);
+    }
     return key;
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,7 +28,17 @@ std::optional<QByteArray> parameterText(const QVariant& value)
     case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
     case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
     case QMetaType::Double:
-    case QMetaType::Float: return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float: {
+        // Keys and codes are whole numbers: written as integers, which is what the shortest form
+        // writes for them too, without its cost. It writes a round number from 100000 up (1e+06)
+        // in its own way, which is kept.
+        const double number = value.toDouble();
+        if (number == std::trunc(number) && std::fabs(number) < 9007199254740992.0 && !(number == 0 && std::signbit(number))) {
+            const qint64 whole = qint64(number);
+            if (whole % 10 != 0 || std::fabs(number) < 100000) return QByteArray::number(whole);
+        }
+        return QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+    }
     case QMetaType::Bool: return QByteArray(value.toBool() ? "1" : "0");
     case QMetaType::QByteArray: return "\\x" + value.toByteArray().toHex();
     default: {
