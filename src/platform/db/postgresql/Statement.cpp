@@ -47,8 +47,9 @@ void appendRows(ResultSet& into, const pg_result* r, int from, int to, const std
     for (int row = from; row < to; ++row) {
         for (int c = 0; c < columns; ++c) {
             CellValue& v = values[size_t(c)];
-            if (PQgetisnull(r, row, c)) v.type = CellValue::Null;
-            else cellValue(oids[size_t(c)], PQgetvalue(r, row, c), PQgetlength(r, row, c), v, scratch[size_t(c)]);
+            const int length = PQgetlength(r, row, c);   // only an empty value may be NULL
+            if (length == 0 && PQgetisnull(r, row, c)) v.type = CellValue::Null;
+            else cellValue(oids[size_t(c)], PQgetvalue(r, row, c), length, v, scratch[size_t(c)]);
         }
         into.appendRow(values.data(), columns);
     }
