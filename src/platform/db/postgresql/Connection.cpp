@@ -227,31 +227,42 @@ Result Connection::run(const QString& sql, BoundValues& values)
     });
 }
 
+bool Connection::send(const Command& c)
+{
+    static const BoundValues none;
+    const BoundValues& v = c.values ? *c.values : none;
+    const std::vector<const char*> texts = pointers(v);
+    const Oid* types = reinterpret_cast<const Oid*>(v.types.data());
+    switch (c.kind) {
+    case Command::Text:
+        return PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), types, texts.data(), nullptr, nullptr, 0) == 1;
+    case Command::Prepared:
+        return PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1;
+    case Command::Prepare:
+        return PQsendPrepare(conn_, c.name.constData(), c.sql.constData(), int(v.types.size()), types) == 1;
+    }
+    return false;
+}
+
 std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
 {
     std::vector<Result> results(commands.size());
     // A reader's last snapshot may still be ending in the pipeline: its answer comes first.
     const bool ending = std::exchange(ending_, false);
+    if (commands.size() == 1 && !ending) {
+        // One command goes with its own synchronization point: no pipeline to enter and leave.
+        if (send(commands.front())) {
+            results.front().reset(PQgetResult(conn_));
+            while (pg_result* more = PQgetResult(conn_)) PQclear(more);
+        }
+        return results;
+    }
     // Its answer is most likely here by now: taken in without waiting on the socket first, so that
     // the trip waits once, for its own answer.
     if (ending) PQconsumeInput(conn_);
     bool sent = ending || PQenterPipelineMode(conn_) == 1;
     for (const Command& c : commands) {
-        static const BoundValues none;
-        const BoundValues& v = c.values ? *c.values : none;
-        const std::vector<const char*> texts = pointers(v);
-        const Oid* types = reinterpret_cast<const Oid*>(v.types.data());
-        switch (c.kind) {
-        case Command::Text:
-            sent = sent && PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), types, texts.data(), nullptr, nullptr, 0) == 1;
-            break;
-        case Command::Prepared:
-            sent = sent && PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1;
-            break;
-        case Command::Prepare:
-            sent = sent && PQsendPrepare(conn_, c.name.constData(), c.sql.constData(), int(v.types.size()), types) == 1;
-            break;
-        }
+        sent = sent && send(c);
         // Everything up to a synchronization point is one transaction, unless it began its own.
         if (c.ownTransaction) sent = sent && PQpipelineSync(conn_) == 1;
     }

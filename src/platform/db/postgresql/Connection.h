@@ -150,6 +150,8 @@ private:
         QByteArray name = {};                 // what Prepare names it
         bool ownTransaction = false;          // committed before the commands after it run
     };
+    // Sends one command without waiting; false when it could not be sent.
+    bool send(const Command& command);
     // Sends `commands` at once and returns their results in order: after a failed one the rest do
     // not run (their results say so), up to the end of a command in its own transaction. A result is
     // null when the connection failed.

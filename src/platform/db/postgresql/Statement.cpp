@@ -8,6 +8,7 @@
 #include <QHash>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace db::postgresql {
@@ -141,11 +142,12 @@ public:
         return nullptr;
     }
 
+    // numericParams holds lower-case names; a name written in lower case is looked up as it is.
     bool isNumeric(const QString& name) const
     {
-        for (const QString& numeric : numericParams)
-            if (numeric.compare(name, Qt::CaseInsensitive) == 0) return true;
-        return false;
+        if (numericParams.isEmpty()) return false;
+        if (numericParams.contains(name)) return true;
+        return std::any_of(name.begin(), name.end(), [](QChar c) { return c.isUpper(); }) && numericParams.contains(name.toLower());
     }
 
     const QString& keyFor(const SqlStep& step, const std::vector<unsigned>& types)
