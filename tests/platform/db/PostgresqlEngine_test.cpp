@@ -525,6 +525,24 @@ TEST_F(PostgresqlEngine, AStatementRunAloneOnTheReaderSeesWhatItsTransactionWoul
     }
     t->seed("RESET ROLE");
     EXPECT_EQ(listed(1).join(QLatin1Char(',')).toStdString(), (user + "/um on").toStdString());
+    // A lone statement the server refuses while it runs says why, and the reader serves on.
+    auto divided = [](int by) {
+        db::TQuery q;
+        q.SQL().Add("select 12 / (id - :by) from kelba_fis.pai order by id");
+        q.ParamByName("by").SetValue(by);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    EXPECT_EQ(divided(4), -4);
+    for (int run = 0; run < 2; ++run) {
+        try {
+            divided(1);
+            ADD_FAILURE() << "divided by zero";
+        } catch (const db::EDBEngineError& e) {
+            EXPECT_EQ(e.code(), db::postgresql::sqlstateCode("22012")) << e.message().toStdString();
+        }
+        EXPECT_EQ(divided(4), -4);
+    }
     t->seed(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1; DROP OWNED BY %2; DROP ROLE %2").arg(role, blind));
 }
 
