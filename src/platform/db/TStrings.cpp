@@ -4,8 +4,14 @@ namespace db {
 
 QString TStrings::Text() const
 {
+    qsizetype size = 0;
+    for (const QString& line : lines_) size += line.size() + 2;
     QString text;
-    for (const QString& line : lines_) text += line + QStringLiteral("\r\n");
+    text.reserve(size);
+    for (const QString& line : lines_) {
+        text += line;
+        text += QLatin1StringView("\r\n");
+    }
     return text;
 }
 

@@ -421,30 +421,129 @@ TEST_F(PostgresqlEngine, AMillionRowsPaintTheirFirstPageWithoutBeingReadAndTheCu
 TEST_F(PostgresqlEngine, ASmallListReadOnDemandCostsOneRoundTripAndRunsItsStatementPreparedOnTheReader)
 {
     auto admin = t->open();
-    auto list = [](int id) {
-        db::TQuery q;
-        q.SQL().Add("select id from kelba_fis.filho where pai = :pai");
-        q.ParamByName("pai").SetValue(id);
-        q.Open();
-        return q.RecordCount();
+    const struct {
+        const char* sql;
+        bool alone;   // runs as its one command, without a transaction around it
+    } cases[] = {
+        {"select id from kelba_fis.filho where pai = :pai", true},
+        {"select f.id from kelba_fis.filho f join kelba_fis.pai p on (p.id = f.pai) where f.pai in (:pai) and (f.qtd > 0)", true},
+        // A function might leave something in the reader's session: the transaction takes it back.
+        {"select id from kelba_fis.filho where upper(nome) = upper(nome) and pai = :pai", false},
+        {"select id from kelba_fis.filho where pai = :pai and set_config('kelba.empresa', '99', false) is not null", false},
     };
-    EXPECT_EQ(list(1), 1);   // prepares and describes the statement on the session, opens a reader
-    // The statement came whole in its first rows last time: it runs without a cursor, limited to one
-    // row more than a page, in a read-only transaction that ends in the same trip. The reader
-    // prepares it the first time and only runs it after.
-    for (const bool prepared : {false, true}) {
-        SCOPED_TRACE(prepared ? "prepared on the reader" : "prepared with its first run");
-        int rows = 0;
-        const QStringList trips = roundTrips([&] { rows = list(2); });
-        EXPECT_EQ(rows, 1);
-        ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
-        const QString& trip = trips[0];
-        EXPECT_EQ(trip.contains(QLatin1String("\tParse\t \"erp_1\" \"SELECT * FROM (select id from kelba_fis.filho")), !prepared) << trip.toStdString();
-        EXPECT_TRUE(trip.contains(QLatin1String("\"BEGIN READ ONLY\"")) && trip.contains(QLatin1String("\"ROLLBACK\""))) << trip.toStdString();
-        EXPECT_FALSE(trip.contains(QLatin1String("DECLARE")) || trip.contains(QLatin1String("set_config"))) << trip.toStdString();
-        EXPECT_EQ(trip.count(QLatin1String("\tExecute\t")), 3) << trip.toStdString();
-        EXPECT_EQ(readersInASnapshot(*admin), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto list = [&](int id) {
+            db::TQuery q;
+            q.SQL().Add(c.sql);
+            q.ParamByName("pai").SetValue(id);
+            q.Open();
+            return q.RecordCount();
+        };
+        EXPECT_EQ(list(1), 1);   // prepares and describes the statement on the session, opens a reader
+        // The statement came whole in its first rows last time: it runs without a cursor, limited to
+        // one row more than a page, and ends in the same trip. The reader prepares it the first time
+        // and only runs it after.
+        for (const bool prepared : {false, true}) {
+            SCOPED_TRACE(prepared ? "prepared on the reader" : "prepared with its first run");
+            int rows = 0;
+            const QStringList trips = roundTrips([&] { rows = list(2); });
+            EXPECT_EQ(rows, 1);
+            ASSERT_EQ(trips.size(), 1) << trips.join(QLatin1String("----\n")).toStdString();
+            const QString& trip = trips[0];
+            const bool parsed = trip.contains(QLatin1String("\tParse\t \"erp_")) && trip.contains(QLatin1String("\"SELECT * FROM (select "));
+            EXPECT_EQ(parsed, !prepared) << trip.toStdString();
+            EXPECT_EQ(trip.contains(QLatin1String("\"BEGIN READ ONLY\"")), !c.alone) << trip.toStdString();
+            EXPECT_EQ(trip.contains(QLatin1String("\"ROLLBACK\"")), !c.alone) << trip.toStdString();
+            EXPECT_FALSE(trip.contains(QLatin1String("DECLARE")) || trip.contains(QLatin1String("set_config($"))) << trip.toStdString();
+            EXPECT_EQ(trip.count(QLatin1String("\tExecute\t")), c.alone ? 1 : 3) << trip.toStdString();
+            EXPECT_EQ(readersInASnapshot(*admin), 0);
+        }
     }
+}
+
+TEST_F(PostgresqlEngine, AStatementRunAloneOnTheReaderSeesWhatItsTransactionWouldHaveSeen)
+{
+    // Once it is known to be small, a SELECT that calls nothing runs as its one command on the
+    // reader: still read-only, under the session's role, on rows as committed when it runs, and
+    // inside the session's transaction the rows come from there, with its own changes.
+    const QString role = QUrl(t->path).path().mid(1) + QStringLiteral("_papel4");
+    const QString blind = QUrl(t->path).path().mid(1) + QStringLiteral("_cego4");
+    t->seed(QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT USAGE ON SCHEMA kelba_fis TO %1; GRANT SELECT ON kelba_fis.filho TO %1").arg(role));
+    t->seed(QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT USAGE ON SCHEMA kelba_fis TO %1").arg(blind));
+    auto admin = t->open();
+    const char* sql = "select current_user || '/' || nome as quem, (select setting from pg_settings where name = 'transaction_read_only') ro"
+                      " from kelba_fis.filho where pai = :pai order by id";
+    auto listed = [&](int pai) {
+        db::TQuery q;
+        q.SQL().Add(sql);
+        q.ParamByName("pai").SetValue(pai);
+        q.Open();
+        QStringList rows;
+        for (; !q.Eof(); q.Next()) rows << q.Fields(0).AsString() + QLatin1Char(' ') + q.Fields(1).AsString();
+        return rows;
+    };
+    const QString user = t->scalar("select session_user from dual");
+    listed(2);   // known small from now on
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        QStringList seen;
+        bool alone;
+    } steps[] = {
+        {"as it was", [] {}, {user + "/dois on"}, true},
+        {"a row committed by another desktop", [&] { admin->execNative("INSERT INTO kelba_fis.filho VALUES (3, 2, 'tres', 1)"); },
+         {user + "/dois on", user + "/tres on"}, true},
+        {"a role taken", [&] { t->seed(QStringLiteral("SET ROLE %1").arg(role)); }, {role + "/dois on", role + "/tres on"}, true},
+        {"the role given up", [&] { t->seed("RESET ROLE"); }, {user + "/dois on", user + "/tres on"}, true},
+        {"inside the session's transaction, its own row", [&] {
+             t->connection->startTransaction();
+             t->seed("INSERT INTO kelba_fis.filho VALUES (4, 2, 'quatro', 1)");
+         }, {user + "/dois off", user + "/tres off", user + "/quatro off"}, false},
+        {"the transaction rolled back", [&] { t->connection->rollback(); }, {user + "/dois on", user + "/tres on"}, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        QStringList seen;
+        const QStringList trips = roundTrips([&] { seen = listed(2); });
+        EXPECT_EQ(seen.join(QLatin1Char(',')).toStdString(), step.seen.join(QLatin1Char(',')).toStdString());
+        const QString opening = trips.isEmpty() ? QString() : trips.last();
+        if (step.alone) {   // the statement, and no transaction around it (a changed role goes before it)
+            EXPECT_EQ(opening.count(QLatin1String("\tBind\t \"\" \"erp_")), 1) << opening.toStdString();
+            EXPECT_FALSE(opening.contains(QLatin1String("BEGIN")) || opening.contains(QLatin1String("ROLLBACK"))) << opening.toStdString();
+        }
+    }
+    // A role without the right to read the table is refused as the session would be, and the next
+    // list reads again.
+    t->seed(QStringLiteral("SET ROLE %1").arg(blind));
+    try {
+        listed(2);
+        ADD_FAILURE() << "read without the right to";
+    } catch (const db::EDBEngineError& e) {
+        EXPECT_EQ(e.code(), db::postgresql::sqlstateCode("42501")) << e.message().toStdString();
+    }
+    t->seed("RESET ROLE");
+    EXPECT_EQ(listed(1).join(QLatin1Char(',')).toStdString(), (user + "/um on").toStdString());
+    // A lone statement the server refuses while it runs says why, and the reader serves on.
+    auto divided = [](int by) {
+        db::TQuery q;
+        q.SQL().Add("select 12 / (id - :by) from kelba_fis.pai order by id");
+        q.ParamByName("by").SetValue(by);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    EXPECT_EQ(divided(4), -4);
+    for (int run = 0; run < 2; ++run) {
+        try {
+            divided(1);
+            ADD_FAILURE() << "divided by zero";
+        } catch (const db::EDBEngineError& e) {
+            EXPECT_EQ(e.code(), db::postgresql::sqlstateCode("22012")) << e.message().toStdString();
+        }
+        EXPECT_EQ(divided(4), -4);
+    }
+    t->seed(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1; DROP OWNED BY %2; DROP ROLE %2").arg(role, blind));
 }
 
 TEST_F(PostgresqlEngine, AListThatOutgrowsItsFirstRowsIsReadWholeFromOneSnapshot)

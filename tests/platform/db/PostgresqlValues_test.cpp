@@ -2,6 +2,7 @@
 // be the very one strtod reads, bit for bit, or a total or a comparison would change.
 #include "db/postgresql/Values.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,25 @@ TEST(PostgresqlValues, RandomDecimalsReadAsStrtodReadsThem)
         if (random() % 2) text.insert(0, "-");
         if (scale > 0 && random() % 2) text.append(size_t(random() % 24), '0');
         expectAsStrtod(text);
+    }
+}
+
+TEST(PostgresqlValues, ANumberBoundAsAParameterIsWrittenAsItsShortestFormWritesIt)
+{
+    // Whole numbers take a shorter way to their text: it must be the very text, or a value compared
+    // as text (a code held as text) would change.
+    std::vector<double> numbers{0.0, -0.0, 1.0, -1.0, 7.0, 10.0, 99999.0, 100000.0, -100000.0, 100001.0, 1000000.0, 1100000.0, 1200000.0,
+                                123456789.0, 1e15, 1e16, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 1e21, 0.5, -2.25,
+                                1e-7, 0.1, 123456.75};
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 100000; ++i) {
+        const double whole = double(random() % 100000000000000000ull / (random() % 2 ? 1 : 1000));
+        numbers.push_back(random() % 2 ? whole : -whole);
+    }
+    for (const double number : numbers) {
+        const std::optional<QByteArray> text = db::postgresql::parameterText(QVariant(number));
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, QByteArray::number(number, 'g', QLocale::FloatingPointShortest)) << number;
     }
 }
 

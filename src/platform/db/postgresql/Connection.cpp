@@ -2,6 +2,7 @@
 
 #include "../dialect/Translator.h"
 #include "ErrorDetail.h"
+#include "SessionNeutral.h"
 #include "SupportSchema.h"
 #include "Values.h"
 
@@ -10,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -148,8 +150,15 @@ void Connection::execNative(const QString& sql)
 
 QString Connection::preparedKey(const QString& sql, const std::vector<unsigned>& types)
 {
-    QString key = sql;
-    for (unsigned type : types) key += QChar(0) + QString::number(type);
+    QString key;
+    key.reserve(sql.size() + qsizetype(types.size()) * 11);
+    key += sql;
+    for (unsigned type : types) {
+        char digits[10];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), type);
+        key += QChar(0);
+        key += QLatin1StringView(digits, written.ptr - digits);
+    }
     return key;
 }
 
@@ -218,31 +227,42 @@ Result Connection::run(const QString& sql, BoundValues& values)
     });
 }
 
+bool Connection::send(const Command& c)
+{
+    static const BoundValues none;
+    const BoundValues& v = c.values ? *c.values : none;
+    const std::vector<const char*> texts = pointers(v);
+    const Oid* types = reinterpret_cast<const Oid*>(v.types.data());
+    switch (c.kind) {
+    case Command::Text:
+        return PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), types, texts.data(), nullptr, nullptr, 0) == 1;
+    case Command::Prepared:
+        return PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1;
+    case Command::Prepare:
+        return PQsendPrepare(conn_, c.name.constData(), c.sql.constData(), int(v.types.size()), types) == 1;
+    }
+    return false;
+}
+
 std::vector<Result> Connection::inOneTrip(const std::vector<Command>& commands)
 {
     std::vector<Result> results(commands.size());
     // A reader's last snapshot may still be ending in the pipeline: its answer comes first.
     const bool ending = std::exchange(ending_, false);
+    if (commands.size() == 1 && !ending) {
+        // One command goes with its own synchronization point: no pipeline to enter and leave.
+        if (send(commands.front())) {
+            results.front().reset(PQgetResult(conn_));
+            while (pg_result* more = PQgetResult(conn_)) PQclear(more);
+        }
+        return results;
+    }
     // Its answer is most likely here by now: taken in without waiting on the socket first, so that
     // the trip waits once, for its own answer.
     if (ending) PQconsumeInput(conn_);
     bool sent = ending || PQenterPipelineMode(conn_) == 1;
     for (const Command& c : commands) {
-        static const BoundValues none;
-        const BoundValues& v = c.values ? *c.values : none;
-        const std::vector<const char*> texts = pointers(v);
-        const Oid* types = reinterpret_cast<const Oid*>(v.types.data());
-        switch (c.kind) {
-        case Command::Text:
-            sent = sent && PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), types, texts.data(), nullptr, nullptr, 0) == 1;
-            break;
-        case Command::Prepared:
-            sent = sent && PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1;
-            break;
-        case Command::Prepare:
-            sent = sent && PQsendPrepare(conn_, c.name.constData(), c.sql.constData(), int(v.types.size()), types) == 1;
-            break;
-        }
+        sent = sent && send(c);
         // Everything up to a synchronization point is one transaction, unless it began its own.
         if (c.ownTransaction) sent = sent && PQpipelineSync(conn_) == 1;
     }
@@ -477,6 +497,8 @@ std::unique_ptr<Connection> Connection::takeReader()
     std::unique_ptr<Connection> reader;
     if (readers_->empty()) {
         reader = open(QString::fromUtf8(address_));
+        // A reader only reads: whatever it runs outside the transactions it begins is read-only too.
+        reader->runSimple("SET default_transaction_read_only = on");
         reader->held_.insert("role", "none");
     } else {
         reader = std::move(readers_->back());
@@ -525,8 +547,10 @@ OpenedCursor Connection::openCursor(const QString& sql, const QString& key, cons
 {
     checkAlive();
     const BoundValues& session = sessionValues();
-    bool* whole = firstRowsWhole_.find(key);
-    const bool small = whole && *whole;
+    ReadShape* shape = readShapes_.find(key);
+    const bool small = shape && shape->whole;
+    // Alone, it needs no transaction to be undone after it.
+    const bool alone = small && shape->sessionNeutral;
     ReaderLease reader(takeReader().release(), ReaderReturn{readers_});
     std::vector<Command> commands;
     // The session's values the reader lacks, kept for the reads after this one: set in their own
@@ -536,6 +560,7 @@ OpenedCursor Connection::openCursor(const QString& sql, const QString& key, cons
     if (!change.isEmpty()) commands.push_back({change, &changes, Command::Text, {}, true});
     const Prepared* prepared = nullptr;
     QByteArray name;
+    size_t preparing = 0, reading = 0;   // the commands that prepare the statement and that read its rows
     if (small) {
         // Whatever the statement's server functions change on the reader goes with the rollback,
         // as it went with a snapshot's end.
@@ -543,34 +568,37 @@ OpenedCursor Connection::openCursor(const QString& sql, const QString& key, cons
         // so it keeps it under the statement's own key.
         prepared = reader->prepared_.find(key);
         name = prepared ? prepared->name : "erp_" + QByteArray::number(++reader->preparedCount_);
+        preparing = commands.size();
         if (!prepared)
             commands.push_back({"SELECT * FROM (" + sql.toUtf8() + "\n) erp_first LIMIT " + QByteArray::number(rows + 1), &values,
                                 Command::Prepare, name});
-        commands.push_back({"BEGIN READ ONLY"});
+        if (!alone) commands.push_back({"BEGIN READ ONLY"});
+        reading = commands.size();
         commands.push_back({name, &values, Command::Prepared});
+        if (!alone) commands.push_back({"ROLLBACK"});
     } else {
         commands.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"});
         commands.push_back({"DECLARE erp_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), &values});
+        reading = commands.size();
         commands.push_back({"FETCH FORWARD " + QByteArray::number(rows) + " FROM erp_rows"});
     }
-    if (small) commands.push_back({"ROLLBACK"});
     std::vector<Result> results = reader->inOneTrip(commands);
     auto done = [&](size_t command) { return results[command] && succeeded(results[command].get()); };
     if (change.isEmpty() || done(0)) {
         for (size_t i = 0; i + 1 < changes.texts.size(); i += 2) reader->held_.insert(changes.texts[i], changes.texts[i + 1]);
         reader->heldVersion_ = sessionVersion_;
     }
-    if (small && !prepared && done(results.size() - 4)) reader->keepPrepared(key, Prepared{name, values.types, nullptr});
+    if (small && !prepared && done(preparing)) reader->keepPrepared(key, Prepared{name, values.types, nullptr});
     for (const Result& r : results) {
         if (r && succeeded(r.get())) continue;
         const EDBEngineError error = reader->failure(r.get());
         if (PQtransactionStatus(reader->conn_) != PQTRANS_IDLE) reader->endRead();   // the reader serves on
         throw error;
     }
-    Result firstRows = std::move(results[small ? results.size() - 2 : results.size() - 1]);
+    Result firstRows = std::move(results[reading]);
     const bool cameWhole = PQntuples(firstRows.get()) < rows + (small ? 1 : 0);
-    if (whole) *whole = cameWhole;
-    else firstRowsWhole_.insert(key, cameWhole, [](bool&) { return true; });
+    if (shape) shape->whole = cameWhole;
+    else readShapes_.insert(key, ReadShape{cameWhole, isSessionNeutralSelect(sql)}, [](ReadShape&) { return true; });
     if (!small) return {std::move(reader), std::move(firstRows)};
     if (cameWhole) return {nullptr, std::move(firstRows)};   // the reader is back in its pool, with no snapshot
     // There is more than its first rows this time: they are read in a snapshot of their own.

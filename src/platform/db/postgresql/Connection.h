@@ -106,9 +106,10 @@ public:
     // read-only snapshot with the cursor erp_rows declared there for `sql` and its first `rows` rows
     // read, in one round trip. A statement (`key` as preparedKey makes it) whose last such result
     // came whole in its first rows is taken as small again: prepared on the reader, it runs limited
-    // to one row more than `rows` in a read-only transaction ended in the same trip, and the reader
-    // comes back null; when that extra row comes, it is opened again with its cursor, in a second
-    // trip.
+    // to one row more than `rows` in a read-only transaction ended in the same trip (a SELECT that
+    // calls no function runs as that one command: alone, it is its own snapshot, and the reader is
+    // read-only by default), and the reader comes back null; when that extra row comes, it is opened
+    // again with its cursor, in a second trip.
     OpenedCursor openCursor(const QString& sql, const QString& key, const BoundValues& values, int rows);
     // On a reader: ends the snapshot and the cursor with it, without waiting for the server's
     // answer (read with the reader's next round trip).
@@ -149,6 +150,8 @@ private:
         QByteArray name = {};                 // what Prepare names it
         bool ownTransaction = false;          // committed before the commands after it run
     };
+    // Sends one command without waiting; false when it could not be sent.
+    bool send(const Command& command);
     // Sends `commands` at once and returns their results in order: after a failed one the rest do
     // not run (their results say so), up to the end of a command in its own transaction. A result is
     // null when the connection failed.
@@ -199,8 +202,13 @@ private:
     QStringList sessionSettings_;   // the settings the host's routines keep the session in (kelba.*, nls.*)
     BoundValues sessionValues_;
     QHash<QByteArray, QByteArray> held_;   // a reader: the session's values it holds, by name
-    // By statement key: whether its last result read on demand came whole in its first rows.
-    LruCache<bool> firstRowsWhole_{256};
+    // By statement key: whether its last result read on demand came whole in its first rows, and
+    // whether the statement needs no transaction to leave the reader as it found it.
+    struct ReadShape {
+        bool whole = false;
+        bool sessionNeutral = false;
+    };
+    LruCache<ReadShape> readShapes_{256};
     std::shared_ptr<std::vector<std::unique_ptr<Connection>>> readers_ =
         std::make_shared<std::vector<std::unique_ptr<Connection>>>();
 };

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace db::postgresql {
@@ -47,8 +48,9 @@ void appendRows(ResultSet& into, const pg_result* r, int from, int to, const std
     for (int row = from; row < to; ++row) {
         for (int c = 0; c < columns; ++c) {
             CellValue& v = values[size_t(c)];
-            if (PQgetisnull(r, row, c)) v.type = CellValue::Null;
-            else cellValue(oids[size_t(c)], PQgetvalue(r, row, c), PQgetlength(r, row, c), v, scratch[size_t(c)]);
+            const int length = PQgetlength(r, row, c);   // only an empty value may be NULL
+            if (length == 0 && PQgetisnull(r, row, c)) v.type = CellValue::Null;
+            else cellValue(oids[size_t(c)], PQgetvalue(r, row, c), length, v, scratch[size_t(c)]);
         }
         into.appendRow(values.data(), columns);
     }
@@ -120,13 +122,33 @@ public:
     Connection* connection = nullptr;
     std::shared_ptr<const dialect::Translation> translation;
     QSet<QString> numericParams;
-    QHash<QString, QVariant> values;   // by lower-case parameter name
+    // By parameter name, matched without case: a statement has a few, and it is made for every
+    // run of a query, so a plain list costs less than a hash.
+    std::vector<std::pair<QString, QVariant>> values;
     std::optional<QDateTime> sysdate;  // one value per execution
     int changes = 0;
     bool readOnly = false;
     // What the connection knows the statement by, made once for the types it was last asked with.
     QString key;
     std::vector<unsigned> keyTypes;
+    // The parameters' types returnsRows described the statement with, and those the server took:
+    // a read with the same types need not look the description up again.
+    std::optional<std::pair<std::vector<unsigned>, std::vector<unsigned>>> described;
+
+    const QVariant* valueOf(const QString& name) const
+    {
+        for (const auto& [bound, value] : values)
+            if (bound.compare(name, Qt::CaseInsensitive) == 0) return &value;
+        return nullptr;
+    }
+
+    // numericParams holds lower-case names; a name written in lower case is looked up as it is.
+    bool isNumeric(const QString& name) const
+    {
+        if (numericParams.isEmpty()) return false;
+        if (numericParams.contains(name)) return true;
+        return std::any_of(name.begin(), name.end(), [](QChar c) { return c.isUpper(); }) && numericParams.contains(name.toLower());
+    }
 
     const QString& keyFor(const SqlStep& step, const std::vector<unsigned>& types)
     {
@@ -145,11 +167,10 @@ public:
             unsigned type = 0;
             switch (source.kind) {
             case BindSource::Param: {
-                auto it = values.constFind(source.name.toLower());
-                if (it == values.constEnd())
-                    throw EDatabaseError(QStringLiteral("SQL error: no value given for the bind parameter :%1").arg(source.name));
-                value = *it;
-                if (numericParams.contains(source.name.toLower())) type = TypeOid::Numeric;
+                const QVariant* given = valueOf(source.name);
+                if (!given) throw EDatabaseError(QStringLiteral("SQL error: no value given for the bind parameter :%1").arg(source.name));
+                value = *given;
+                if (isNumeric(source.name)) type = TypeOid::Numeric;
                 break;
             }
             case BindSource::Sysdate:
@@ -210,13 +231,24 @@ public:
         BoundValues types;
         for (const BindSource& source : step.binds) {
             types.types.push_back(source.kind == BindSource::Sysdate ? TypeOid::Timestamp
-                                  : source.kind == BindSource::Param && numericParams.contains(source.name.toLower()) ? TypeOid::Numeric
+                                  : source.kind == BindSource::Param && isNumeric(source.name) ? TypeOid::Numeric
                                   : source.kind == BindSource::Param ? 0u : unsigned(TypeOid::Text));
         }
-        return PQnfields(connection->describe(step.sql, keyFor(step, types.types), types).get()) > 0;
+        std::vector<unsigned> asked = types.types;
+        const int columns = PQnfields(connection->describe(step.sql, keyFor(step, types.types), types).get());
+        described.emplace(std::move(asked), std::move(types.types));
+        return columns > 0;
     }
 
-    void bind(const QString& name, const QVariant& value) override { values.insert(name.toLower(), value); }
+    void bind(const QString& name, const QVariant& value) override
+    {
+        for (auto& [bound, held] : values) {
+            if (bound.compare(name, Qt::CaseInsensitive) != 0) continue;
+            held = value;
+            return;
+        }
+        values.emplace_back(name, value);
+    }
 
     ResultSet read(bool onDemand) override
     {
@@ -230,7 +262,8 @@ public:
         if (onDemand && !step.takesSequenceValues && !connection->inTransaction()) {
             // A statement the server refuses is refused here, before a reader is taken for it.
             const QString& k = keyFor(step, v.types);
-            connection->describe(step.sql, k, v);
+            if (described && described->first == v.types) v.types = described->second;
+            else connection->describe(step.sql, k, v);
             auto cursor = std::make_unique<ServerCursor>();
             OpenedCursor opened = connection->openCursor(step.sql, k, v, ServerCursor::kFirstRows);
             cursor->reader = std::move(opened.reader);
