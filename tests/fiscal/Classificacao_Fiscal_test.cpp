@@ -13,9 +13,11 @@
 #include "ui/forms/TToolButton.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -194,6 +196,26 @@ TEST_F(Lista, TheThreeToolsAreAvailable)
     }
     EXPECT_EQ(form.B_FundoCombatePobreza->text(), "FCP - Fundo Combate Pobreza");
     EXPECT_EQ(form.btnCEST->toolTip(), "Corrigir Códigos CEST Divergentes");
+}
+
+// Ctrl+E anywhere in the list asks for a file and writes the list's columns and records to it.
+TEST_F(Lista, CtrlEExportsTheListToTheFileChosen)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QString path = dir.filePath("lista.csv");
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();   // as the Save button does
+        }
+    });
+    form.DBGrid1->setFocus();
+    QTest::keyClick(form.DBGrid1, Qt::Key_E, Qt::ControlModifier);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "Código;Classificação;NCM;Descrição;Código CEST\r\n"
+                                         "901;100;0101.21.00;Cavalos reprodutores;\r\n902;200;01;Sem códigos;\r\n"));
 }
 
 // The list's texts in each language: column titles, tool captions and hints, menu items.
