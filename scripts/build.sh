@@ -2,7 +2,7 @@
 ERP_PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev
               libbenchmark-dev xvfb xauth libssl-dev clang libclang-rt-14-dev libqt6sql6-sqlite
               famfamfam-silk poppler-utils libcpp-httplib-dev pkg-config postgresql-client libpq-dev
-              postgresql qt6-translations-l10n fonts-liberation2 sqlite3)
+              postgresql qt6-translations-l10n fonts-liberation2 sqlite3 libxlsxwriter-dev python3-openpyxl)
 
 erp_install_missing() {
   local missing=()

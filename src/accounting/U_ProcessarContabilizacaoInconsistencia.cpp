@@ -12,6 +12,7 @@
 #include "resources/Glyphs.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TToolBar.h"
+#include "ui/grid/ExportAction.h"
 #include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLang.h"
 
@@ -68,6 +69,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     auto* gridLayout = new QVBoxLayout(cxGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     cxGrid1DBTableView1 = new ui::TcxGridDBTableView(cxGrid1, QStringLiteral("cxGrid1DBTableView1"));
+    ui::AddExportAction(cxGrid1DBTableView1);
     gridLayout->addWidget(cxGrid1DBTableView1);
     ClientArea()->layout()->addWidget(cxGrid1);
     cxGrid1DBTableView1->SetColumns({{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 64},

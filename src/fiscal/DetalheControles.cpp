@@ -16,6 +16,7 @@
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
+#include "ui/grid/ExportAction.h"
 #include "ui/grid/TDBGrid.h"
 
 #include <QGroupBox>
@@ -81,6 +82,7 @@ ui::TDBNumEdit* Numero(QWidget* parent, const QString& name, db::TDataSource* so
 ui::TDBGrid* Grade(QWidget* parent, const QString& name, db::TDataSource* source, const std::vector<ui::TColumn>& columns)
 {
     auto* grid = new ui::TDBGrid(parent, name);
+    ui::AddExportAction(grid);
     grid->SetDataSource(source);
     grid->SetColumns(columns);
     grid->SetReadOnly(true);

@@ -13,6 +13,7 @@
 #include "resources/Glyphs.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/TApplication.h"
+#include "ui/grid/ExportAction.h"
 #include "ui/grid/TDBGrid.h"
 #include "ui/controls/TDBEdit.h"
 #include "ui/controls/TDBNumEdit.h"
@@ -129,6 +130,7 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
     DS_Classificacao_Fiscal->SetDataSet(Q_Classificacao_Fiscal);
 
     DBGrid1 = new ui::TDBGrid(ClientArea(), QStringLiteral("DBGrid1"));
+    ui::AddExportAction(DBGrid1, QKeySequence(Qt::CTRL | Qt::Key_E));
     ClientArea()->layout()->addWidget(DBGrid1);
     DBGrid1->SetDataSource(DS_Classificacao_Fiscal);
     DBGrid1->SetColumns({{"ID_CLASSIFICACAO_FISCAL", QStringLiteral("Código"), 64, Qt::AlignCenter},

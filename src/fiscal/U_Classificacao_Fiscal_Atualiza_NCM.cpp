@@ -20,6 +20,7 @@
 #include "ui/forms/TSpeedButton.h"
 #include "ui/forms/TToolBar.h"
 #include "ui/forms/TToolBarPanel.h"
+#include "ui/grid/ExportAction.h"
 #include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLang.h"
 #include "ui/languages/TsiLangDispatcher.h"
@@ -197,6 +198,7 @@ TF_Classificacao_Fiscal_Atualiza_NCM::TF_Classificacao_Fiscal_Atualiza_NCM(QObje
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(0);
         grid = new ui::TcxGridDBBandedTableView(page, gridName);
+        ui::AddExportAction(grid);
         grid->SetDataSource(fonte);
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->SetSortIndicator(ordem, Qt::AscendingOrder);

@@ -19,6 +19,7 @@
 #include "ui/forms/TSpeedButton.h"
 #include "ui/forms/TToolBar.h"
 #include "ui/forms/TToolBarPanel.h"
+#include "ui/grid/ExportAction.h"
 #include "ui/grid/TDBGrid.h"
 #include "ui/languages/TsiLang.h"
 
@@ -59,6 +60,7 @@ TF_Classificacao_Fiscal_CEST::TF_Classificacao_Fiscal_CEST(QObject* owner) : TFi
     QWidget* area = ClientArea();
     auto* coluna = static_cast<QVBoxLayout*>(area->layout());
     grdCEST = new ui::TDBGrid(area, QStringLiteral("grdCEST"));
+    ui::AddExportAction(grdCEST);
     grdCEST->SetDataSource(DS_CEST_NCM);
     grdCEST->SetColumns({{"id_classificacao_fiscal", QStringLiteral("Código"), 60, Qt::AlignCenter},
                          {"codigo_classificacao", QStringLiteral("Classificação"), 80, Qt::AlignCenter},

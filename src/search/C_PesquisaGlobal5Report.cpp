@@ -16,6 +16,7 @@
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TSpeedButton.h"
+#include "ui/grid/ExportAction.h"
 #include "ui/grid/RecordCount.h"
 #include "ui/grid/TcxGridDBTableView.h"
 #include "ui/languages/TsiLang.h"
@@ -121,6 +122,7 @@ void TF_PesquisaGlobal5Report::buildControls()
 
     // The grid suite's table view takes the place of the plain grid, for every use the base makes of it.
     cxGrid1DBTableView1 = new ui::TcxGridDBTableView(this, QStringLiteral("cxGrid1DBTableView1"));
+    ui::AddExportAction(cxGrid1DBTableView1);
     cxGrid1DBTableView1->SetReadOnly(true);
     cxGrid1DBTableView1->SetDataSource(DataSource1);
     delete layout()->replaceWidget(DBGrid1, cxGrid1DBTableView1);

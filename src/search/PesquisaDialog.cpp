@@ -14,6 +14,7 @@
 #include "ui/forms/TSpeedButton.h"
 #include "ui/forms/TToolBar.h"
 #include "ui/forms/TToolBarPanel.h"
+#include "ui/grid/ExportAction.h"
 #include "ui/grid/TDBGrid.h"
 #include "ui/languages/TsiLang.h"
 
@@ -71,6 +72,7 @@ void PesquisaDialog::buildControls(const Variant& variant)
     DataSource1 = new db::TDataSource(this, QStringLiteral("DataSource1"));
     DataSource1->SetDataSet(Query);
     DBGrid1 = new ui::TDBGrid(this, QStringLiteral("DBGrid1"));
+    ui::AddExportAction(DBGrid1);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->OnTitleClick = [this](const ui::TColumn& column) { DBGrid1TitleClick(column); };

@@ -12,10 +12,14 @@
 #include "ui/grid/TDBGrid.h"
 #include "ui/forms/TToolButton.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -194,6 +198,41 @@ TEST_F(Lista, TheThreeToolsAreAvailable)
     }
     EXPECT_EQ(form.B_FundoCombatePobreza->text(), "FCP - Fundo Combate Pobreza");
     EXPECT_EQ(form.btnCEST->toolTip(), "Corrigir Códigos CEST Divergentes");
+}
+
+// Ctrl+E anywhere in the list asks for a file and writes the list's columns and records to it; the
+// command ends the list's menu. With ERP_SCREENSHOTS set to a folder, the save dialog and the menu
+// are saved there as pictures.
+TEST_F(Lista, CtrlEExportsTheListToTheFileChosen)
+{
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS");
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QString path = dir.filePath("lista.csv");
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            if (!folder.isEmpty()) dialog->grab().save(folder + "/ExportarPlanilha.png");
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();   // as the Save button does
+        }
+    });
+    form.DBGrid1->setFocus();
+    QTest::keyClick(form.DBGrid1, Qt::Key_E, Qt::ControlModifier);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "Código;Classificação;NCM;Descrição;Código CEST\r\n"
+                                         "901;100;0101.21.00;Cavalos reprodutores;\r\n902;200;01;Sem códigos;\r\n"));
+
+    QWidget* cells = form.DBGrid1->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), cells->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(cells, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    if (!folder.isEmpty()) menu->grab().save(folder + "/MenuLista.png");
+    EXPECT_EQ(menu->actions().first(), form.Novo1);
+    EXPECT_EQ(menu->actions().last()->text(), "Exportar para planilha…");
+    EXPECT_EQ(menu->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    menu->close();
 }
 
 // The list's texts in each language: column titles, tool captions and hints, menu items.

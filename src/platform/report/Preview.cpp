@@ -2,18 +2,15 @@
 
 #include "report/Progress.h"
 #include "report/Report.h"
+#include "ui/forms/SaveFileDialog.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QToolBar>
 
 namespace report {
@@ -26,38 +23,14 @@ void printWithProgress(Report& report, QPagedPaintDevice& device, QWidget* paren
     report.Print(device);
 }
 
-// The report's title as a file name: characters that a file name cannot hold on the desktops the
-// files travel to become blanks.
-QString suggestedPdf(const Report& report)
-{
-    QString name = report.ReportTitle;
-    for (QChar& c : name)
-        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char(' ');
-    name = name.simplified();
-    if (name.isEmpty()) name = Translated("Relatório", "Informe", "Report");
-    return name + QStringLiteral(".pdf");
-}
-
-// The user's documents folder; the home folder when the desktop has none.
-QString documentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
 // PDF is what the user saves to: the preview's own print button goes to a printer.
 void saveAsPdf(Report& report, QWidget* parent)
 {
-    QFileDialog dialog(parent, Translated("Salvar como PDF", "Guardar como PDF", "Save as PDF"));
-    dialog.setObjectName(QStringLiteral("SalvarPDF"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(Translated("Arquivos PDF (*.pdf)", "Archivos PDF (*.pdf)", "PDF files (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setDirectory(documentsFolder());
-    dialog.selectFile(suggestedPdf(report));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    QPdfWriter writer(dialog.selectedFiles().first());
+    const QString path = ui::AskFileToSave(parent, QStringLiteral("SalvarPDF"), Translated("Salvar como PDF", "Guardar como PDF", "Save as PDF"),
+                                           {{Translated("Arquivos PDF (*.pdf)", "Archivos PDF (*.pdf)", "PDF files (*.pdf)")}, {QStringLiteral("pdf")}},
+                                           report.ReportTitle, Translated("Relatório", "Informe", "Report"));
+    if (path.isEmpty()) return;
+    QPdfWriter writer(path);
     writer.setTitle(report.ReportTitle);
     printWithProgress(report, writer, parent);
 }

@@ -1,12 +1,10 @@
 #pragma once
 // While it lives, a report shows how many records it has printed in a small window whose cancel
 // button stops the printing; the window appears only when printing takes a while.
-#include <QElapsedTimer>
+#include "ui/forms/ProgressWindow.h"
+
 #include <QString>
 
-#include <memory>
-
-class QProgressDialog;
 class QWidget;
 
 namespace report {
@@ -20,13 +18,11 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    bool Cancelled() const { return cancelled_; }
+    bool Cancelled() const { return window_.Cancelled(); }
 
 private:
     Report& report_;
-    std::unique_ptr<QProgressDialog> dialog_;
-    QElapsedTimer started_;
-    bool cancelled_ = false;
+    ui::ProgressWindow window_;
 };
 
 // A text of the report windows in the screens' language (Portuguese, Spanish, English).

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QTimer>
 
 namespace ui {
 
@@ -35,6 +36,21 @@ void TPopupMenu::Attach(QWidget* control)
         auto* area = qobject_cast<QAbstractScrollArea*>(control);
         popup((area ? area->viewport() : control)->mapToGlobal(pos));
     });
+}
+
+void TPopupMenu::PopupWith(const QPoint& global, const QList<QAction*>& extra)
+{
+    QList<QAction*> added{addSeparator()};
+    addActions(extra);
+    added += extra;
+    // Taken out once the menu has closed and its chosen command has run.
+    connect(this, &QMenu::aboutToHide, this, [this, added] {
+        QTimer::singleShot(0, this, [this, added] {
+            for (QAction* action : added) removeAction(action);
+            delete added.first();
+        });
+    }, Qt::SingleShotConnection);
+    popup(global);
 }
 
 TMenuItem* TPopupMenu::FindShortCut(const QKeySequence& keys) const

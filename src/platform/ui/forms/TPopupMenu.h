@@ -16,6 +16,9 @@ public:
     TMenuItem* Add(const QString& name, const QString& caption, const QKeySequence& shortCut = {});
     TMenuItem* AddSeparator(const QString& name);
     void Attach(QWidget* control);
+    // Opens the menu with `extra` (a control's commands of its own) after its items, for this
+    // opening only.
+    void PopupWith(const QPoint& global, const QList<QAction*>& extra);
 
     // The enabled item whose shortcut is `keys`, or null.
     TMenuItem* FindShortCut(const QKeySequence& keys) const;

@@ -2,14 +2,17 @@
 
 #include "ui/grid/DBGridModel.h"
 #include "ui/forms/TApplication.h"
+#include "ui/forms/TPopupMenu.h"
 #include "ui/styles/TcxStyleRepository.h"
 
 #include "db/TQuery.h"
 
 #include <algorithm>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyleOptionHeader>
 #include <QTimer>
 
@@ -261,6 +264,35 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TDBGrid::event(QEvent* event)
+{
+    return showContextMenu(event) || QTableView::event(event);
+}
+
+bool TDBGrid::viewportEvent(QEvent* event)
+{
+    return showContextMenu(event) || QTableView::viewportEvent(event);
+}
+
+bool TDBGrid::showContextMenu(QEvent* event)
+{
+    if (event->type() != QEvent::ContextMenu || actions().isEmpty()) return false;
+    emit aboutToShowContextMenu();
+    const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
+    for (QWidget* w = this; w; w = w->parentWidget()) {
+        if (TPopupMenu* menu = TPopupMenu::Of(w)) {
+            menu->PopupWith(global, actions());
+            return true;
+        }
+        if (w->isWindow()) break;
+    }
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(actions());
+    menu->popup(global);
+    return true;
 }
 
 void TDBGrid::searchTyped(const QString& typed)

@@ -74,7 +74,14 @@ public:
     // the keys first.
     std::function<void(const QString& Typed)> OnIncrementalSearch;
 
+signals:
+    // A right click (or the menu key) on a grid with commands of its own (QWidget::addAction): they
+    // follow the items of the pop-up menu of the grid or of the nearest control around it.
+    void aboutToShowContextMenu();
+
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Ctrl+Home and Ctrl+End go to the first and the last record of the dataset, however many rows
     // are still unread; typed text goes to OnIncrementalSearch.
@@ -89,6 +96,8 @@ private:
     void showRow(int row);
     void showSortIndicator();
     void searchTyped(const QString& typed);
+    // True when the grid showed its own context menu.
+    bool showContextMenu(QEvent* event);
 
     DBGridModel* model_;
     db::TDataSource* source_ = nullptr;
