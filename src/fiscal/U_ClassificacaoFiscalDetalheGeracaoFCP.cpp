@@ -90,8 +90,13 @@ double inteiro(const QLineEdit* edit)
 
 }  // namespace
 
-TF_ClassificacaoFiscalDetalheGeracaoFCP::TF_ClassificacaoFiscalDetalheGeracaoFCP(QObject* owner)
-    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheGeracaoFCP"))
+TF_ClassificacaoFiscalDetalheGeracaoFCP::TF_ClassificacaoFiscalDetalheGeracaoFCP(QObject* owner, ui::TBuild when)
+    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheGeracaoFCP"), when)
+{
+    Build(when, [this] { buildControls(); });
+}
+
+void TF_ClassificacaoFiscalDetalheGeracaoFCP::buildControls()
 {
     setWindowTitle(QStringLiteral("Variações Fundo Combate Pobreza da Classificação Fiscal "));
     B_Novo->setVisible(false);

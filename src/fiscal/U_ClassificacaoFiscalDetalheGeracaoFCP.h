@@ -16,30 +16,31 @@ class TsiLang;
 class TF_ClassificacaoFiscalDetalheGeracaoFCP : public TF_DetailGrid5 {
     Q_OBJECT
 public:
-    explicit TF_ClassificacaoFiscalDetalheGeracaoFCP(QObject* owner);
+    // `when`: see TBuild. The controls below are null until the form is built.
+    explicit TF_ClassificacaoFiscalDetalheGeracaoFCP(QObject* owner, ui::TBuild when = ui::TBuild::Now);
 
     // The list reads the user's permissions onto the form before showing it.
     using TDetailForm::LePermissoes;
 
-    QLabel* Label1;
-    QLineEdit* dbeClassificacaoIni;
-    ui::TSpeedButton* B_ClassificacaoIni;
-    QLabel* lb_ClassificacaoIni;
-    QLabel* Label2;
-    QLineEdit* dbeClassificacaoFim;
-    ui::TSpeedButton* B_ClassificacaoFim;
-    QLabel* lb_ClassificacaoFim;
-    QLabel* lblUF;
-    QLineEdit* dbdtUF;
-    ui::TSpeedButton* b_UF;
-    QLabel* lb_NomeEstado;
-    QLabel* lblAliquotaFCP;
-    QLineEdit* dbeAliquotaFCP;
-    QLabel* lblAliquotaICMS;
-    QLineEdit* dbeAliquotaICMS;
+    QLabel* Label1 = nullptr;
+    QLineEdit* dbeClassificacaoIni = nullptr;
+    ui::TSpeedButton* B_ClassificacaoIni = nullptr;
+    QLabel* lb_ClassificacaoIni = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* dbeClassificacaoFim = nullptr;
+    ui::TSpeedButton* B_ClassificacaoFim = nullptr;
+    QLabel* lb_ClassificacaoFim = nullptr;
+    QLabel* lblUF = nullptr;
+    QLineEdit* dbdtUF = nullptr;
+    ui::TSpeedButton* b_UF = nullptr;
+    QLabel* lb_NomeEstado = nullptr;
+    QLabel* lblAliquotaFCP = nullptr;
+    QLineEdit* dbeAliquotaFCP = nullptr;
+    QLabel* lblAliquotaICMS = nullptr;
+    QLineEdit* dbeAliquotaICMS = nullptr;
     // How far the generation has gone through the range.
-    QProgressBar* pbGeracao;
-    ui::TsiLang* siLang_F_ClassificacaoFiscalDetalheGeracaoFCP;   // null without a data module
+    QProgressBar* pbGeracao = nullptr;
+    ui::TsiLang* siLang_F_ClassificacaoFiscalDetalheGeracaoFCP = nullptr;   // null without a data module
 
     void FormShow(QObject* Sender);
     void b_UFClick(QObject* Sender);
@@ -54,6 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
     // Leaving a rate edit whose text is no number (a lone ',' or '.') refuses it with a warning.
     void recusaTaxaIlegivel(QLineEdit* edit, const QLabel* label);
     void pesquisaClassificacao(QLineEdit* edit, QLabel* label);

@@ -158,7 +158,7 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
     MainTable = Q_Classificacao_Fiscal;
     B_Novo->OnClick = [this](QObject* sender) { B_NovoClick(sender); };
     F_Classificacao_Fiscal_Detalhe = new TF_Classificacao_Fiscal_Detalhe(this, ui::TBuild::OnFirstUse);
-    F_ClassificacaoFiscalDetalheGeracaoFCP = new TF_ClassificacaoFiscalDetalheGeracaoFCP(&ui::Application());
+    F_ClassificacaoFiscalDetalheGeracaoFCP = new TF_ClassificacaoFiscalDetalheGeracaoFCP(&ui::Application(), ui::TBuild::OnFirstUse);
 
     if (DataModule_Library)
         siLang_F_Classificacao_Fiscal = new ui::TsiLang(
@@ -209,7 +209,7 @@ TF_Classificacao_Fiscal::~TF_Classificacao_Fiscal()
 {
     if (F_Classificacao_Fiscal == this) F_Classificacao_Fiscal = nullptr;
     delete F_Classificacao_Fiscal_Detalhe.Object();
-    delete F_ClassificacaoFiscalDetalheGeracaoFCP;
+    delete F_ClassificacaoFiscalDetalheGeracaoFCP.Object();
 }
 
 void TF_Classificacao_Fiscal::B_NovoClick(QObject*) { F_Classificacao_Fiscal_Detalhe->NovoRegistro(Q_Classificacao_Fiscal); }

@@ -4,8 +4,6 @@
 #include "forms/C_EntryGrid2.h"
 #include "ui/forms/OnDemandForm.h"
 
-#include <QPointer>
-
 namespace db {
 class TDataSource;
 class TQuery;
@@ -35,8 +33,9 @@ public:
     // The editor of the list's current row; it lives as long as the list, and is built when first
     // opened or asked for: the list's first picture does not wait for it.
     ui::OnDemandForm<TF_Classificacao_Fiscal_Detalhe> F_Classificacao_Fiscal_Detalhe;
-    // The FCP generation, owned by the application and released with the list.
-    QPointer<TF_ClassificacaoFiscalDetalheGeracaoFCP> F_ClassificacaoFiscalDetalheGeracaoFCP;
+    // The FCP generation, owned by the application and released with the list; built, like the
+    // editor, when first opened or asked for.
+    ui::OnDemandForm<TF_ClassificacaoFiscalDetalheGeracaoFCP> F_ClassificacaoFiscalDetalheGeracaoFCP;
 
     void B_NovoClick(QObject* Sender);
     void B_AlteraClick(QObject* Sender) override;

@@ -41,7 +41,7 @@
 using namespace Detalhe;
 
 TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner, ui::TBuild when)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Classificacao_Fiscal_Detalhe")),
+    : TF_DetailGrid2(owner, QStringLiteral("F_Classificacao_Fiscal_Detalhe"), when),
       lista_(owner),
       fonte_(owner->DS_Classificacao_Fiscal),
       juridica_(std::make_unique<Lado>()),

@@ -8,10 +8,16 @@
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TSpeedButton.h"
 
-TF_DetailGrid2::TF_DetailGrid2(QObject* owner, const QString& name)
+TF_DetailGrid2::TF_DetailGrid2(QObject* owner, const QString& name, ui::TBuild when)
     : TDetailForm(owner, name,
                   {QSize(76, 26), QStringLiteral("Grava e insere um novo registro"), QStringLiteral("Grava e fecha a tela"),
-                   QStringLiteral("Fechar a tela"), false, QKeySequence(Qt::ALT | Qt::Key_Return)})
+                   QStringLiteral("Fechar a tela"), false, QKeySequence(Qt::ALT | Qt::Key_Return)},
+                  when)
+{
+    Build(when, [this] { buildTemplate(); });
+}
+
+void TF_DetailGrid2::buildTemplate()
 {
     setWindowTitle(QStringLiteral("F_DetailGrid2"));
     resize(535, 245);

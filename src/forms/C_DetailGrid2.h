@@ -12,9 +12,10 @@ class TsiLang;
 class TF_DetailGrid2 : public TDetailForm {
     Q_OBJECT
 public:
-    TF_DetailGrid2(QObject* owner, const QString& name);
+    // `when`: see TBuild; a descendant that waits passes it on and builds its controls the same way.
+    TF_DetailGrid2(QObject* owner, const QString& name, ui::TBuild when = ui::TBuild::Now);
 
-    ui::TsiLang* siLang_F_DetailGrid2;   // null without a data module
+    ui::TsiLang* siLang_F_DetailGrid2 = nullptr;   // null without a data module
 
     void NovoRegistro(db::TQuery* MTable);
     void ExcluiRegistro(db::TQuery* MTable);
@@ -33,4 +34,8 @@ protected:
     void FormClose(QObject* Sender, ui::TCloseAction& Action);
     void B_NovoClick(QObject* Sender);
     void B_GravaClick(QObject* Sender);
+
+private:
+    // The toolbar's handlers, the modes' defaults and the translator.
+    void buildTemplate();
 };

@@ -12,10 +12,16 @@
 #include "ui/forms/TToolButton.h"
 #include "ui/grid/TDBGrid.h"
 
-TF_DetailGrid5::TF_DetailGrid5(QObject* owner, const QString& name)
+TF_DetailGrid5::TF_DetailGrid5(QObject* owner, const QString& name, ui::TBuild when)
     : TDetailForm(owner, name,
                   {QSize(65, 26), QStringLiteral("Gravar e inserir um registro"), QStringLiteral("Gravar e fechar a tela"),
-                   QStringLiteral("Fechar a janela"), true, QKeySequence(Qt::Key_Return)})
+                   QStringLiteral("Fechar a janela"), true, QKeySequence(Qt::Key_Return)},
+                  when)
+{
+    Build(when, [this] { buildTemplate(); });
+}
+
+void TF_DetailGrid5::buildTemplate()
 {
     setWindowTitle(QStringLiteral("F_DetailGrid5"));
     resize(525, 347);

@@ -15,11 +15,12 @@ struct TColumn;
 class TF_DetailGrid5 : public TDetailForm {
     Q_OBJECT
 public:
-    TF_DetailGrid5(QObject* owner, const QString& name);
+    // `when`: see TBuild; a descendant that waits passes it on and builds its controls the same way.
+    TF_DetailGrid5(QObject* owner, const QString& name, ui::TBuild when = ui::TBuild::Now);
 
-    ui::TToolButton* Template_Separator1;
-    ui::TToolButton* Template_Separator2;
-    ui::TsiLang* siLang_F_DetailGrid5;   // null without a data module
+    ui::TToolButton* Template_Separator1 = nullptr;
+    ui::TToolButton* Template_Separator2 = nullptr;
+    ui::TsiLang* siLang_F_DetailGrid5 = nullptr;   // null without a data module
 
     void NovoRegistro(db::TQuery* MTable);
     // Pergunta: ask the user; otherwise Retorno is the answer (mrYes deletes).
@@ -42,4 +43,8 @@ protected:
     void FormClose(QObject* Sender, ui::TCloseAction& Action);
     void B_NovoClick(QObject* Sender);
     void B_GravaClick(QObject* Sender);
+
+private:
+    // The toolbar's handlers, the modes' defaults and the translator.
+    void buildTemplate();
 };

@@ -22,12 +22,16 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TDetailForm::TDetailForm(QObject* owner, const QString& name, const Toolbar& toolbar) : ui::TForm(owner, name)
+TDetailForm::TDetailForm(QObject* owner, const QString& name, const Toolbar& toolbar, ui::TBuild when) : ui::TForm(owner, name)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     KeyPreview = true;
+    Build(when, [this, toolbar] { buildToolbar(toolbar); });
+}
 
+void TDetailForm::buildToolbar(const Toolbar& toolbar)
+{
     clientArea_ = ui::LayOutUnderToolBar(this, Panel_ToolBar);
 
     ToolBar1 = Panel_ToolBar->ToolBar();

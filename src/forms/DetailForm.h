@@ -34,21 +34,22 @@ public:
     // deleting.
     std::function<void(bool)> OnCommit;
 
-    ui::TToolBarPanel* Panel_ToolBar;
-    ui::TToolBar* ToolBar1;
-    ui::TSpeedButton* B_Novo;
-    ui::TSpeedButton* B_Grava;
-    ui::TSpeedButton* B_Sair;
-    ui::TPopupMenu* PopupMenu1;
-    ui::TMenuItem* Novo1;
-    ui::TMenuItem* Grava1;
-    ui::TMenuItem* N1;
-    ui::TMenuItem* Sair1;
+    // Null until the form is built (see TBuild).
+    ui::TToolBarPanel* Panel_ToolBar = nullptr;
+    ui::TToolBar* ToolBar1 = nullptr;
+    ui::TSpeedButton* B_Novo = nullptr;
+    ui::TSpeedButton* B_Grava = nullptr;
+    ui::TSpeedButton* B_Sair = nullptr;
+    ui::TPopupMenu* PopupMenu1 = nullptr;
+    ui::TMenuItem* Novo1 = nullptr;
+    ui::TMenuItem* Grava1 = nullptr;
+    ui::TMenuItem* N1 = nullptr;
+    ui::TMenuItem* Sair1 = nullptr;
     // For the grids of descendants, which bind the items.
-    ui::TPopupMenu* PopupMenu2;
-    ui::TMenuItem* Adiciona1;
-    ui::TMenuItem* Modifica1;
-    ui::TMenuItem* Exclui1;
+    ui::TPopupMenu* PopupMenu2 = nullptr;
+    ui::TMenuItem* Adiciona1 = nullptr;
+    ui::TMenuItem* Modifica1 = nullptr;
+    ui::TMenuItem* Exclui1 = nullptr;
 
     // Edits the current row of MTable, or only shows it when the user may not update.
     void AlteraRegistro(db::TQuery* MTable);
@@ -67,7 +68,8 @@ protected:
         bool separators;   // between the buttons
         QKeySequence modificaShortCut;
     };
-    TDetailForm(QObject* owner, const QString& name, const Toolbar& toolbar);
+    // The toolbar and menus are built as `when` says, before the descendants' controls.
+    TDetailForm(QObject* owner, const QString& name, const Toolbar& toolbar, ui::TBuild when);
 
     void FormActivate(QObject* Sender);
     void FormKeyPress(QObject* Sender, QChar& Key);
@@ -121,7 +123,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* clientArea_;
+    void buildToolbar(const Toolbar& toolbar);
+
+    QWidget* clientArea_ = nullptr;
     // MainTable's new row as the user got it, one text per field; empty until remembered.
     QStringList novoRegistro_;
     // A new row waits for the form's first activation to be remembered.

@@ -95,6 +95,19 @@ TEST_F(ErpHost, ScreenshotDrawsTheListWindowWithoutADisplay)
     EXPECT_EQ(host.conn->prepare(QStringLiteral("select count(*) from kelba.kelba_session")).query().at(0, 0).toInt(), 0);
 }
 
+// The server engine and libpq come into the process only for a server database: on a file the
+// host starts without them. The system's loader lists what it loads when LD_DEBUG asks it to.
+TEST_F(ErpHost, TheServerClientIsLoadedOnlyForAServerDatabase)
+{
+    QProcessEnvironment env = hostEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const HostRun r = runHost({QStringLiteral("--database"), database, QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("x.png"))}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(r.err.contains(QStringLiteral("file=libQt6Widgets.so"))) << "the loader listed nothing";
+    for (const char* library : {"liberp_db_postgresql.so", "file=libpq.so"})
+        EXPECT_EQ(r.err.contains(QLatin1String(library)), testsupport::onServer()) << library;
+}
+
 TEST_F(ErpHost, AMistypedDatabaseIsAnErrorNotANewDemo)
 {
     if (testsupport::onServer()) {

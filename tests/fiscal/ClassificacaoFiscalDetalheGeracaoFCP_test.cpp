@@ -26,7 +26,8 @@ protected:
                          "values (%1, 'Classe %2', %2, '01012900')").arg(code + 800).arg(code));
         exec("insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal, uf, aliquota_fcp, aliquota_icms) values (920, 'SP', 9, 9)");
         exec("insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal, uf, aliquota_fcp) values (930, 'RJ', 1)");
-        geracao = lista->F_ClassificacaoFiscalDetalheGeracaoFCP;
+        // As the list made it: its controls are built when the list's button first opens it.
+        geracao = static_cast<TF_ClassificacaoFiscalDetalheGeracaoFCP*>(lista->F_ClassificacaoFiscalDetalheGeracaoFCP.Object());
     }
 
     struct Entrada {
@@ -69,6 +70,7 @@ protected:
 
 TEST_F(GeracaoFCP, OnlyClassificationsWithoutTheStateGetARow)
 {
+    ASSERT_EQ(geracao->dbeClassificacaoIni, nullptr) << "built before it was first opened";
     gera({"100", "140", "SP", "2", "18"});
     EXPECT_EQ(fcpRows("SP"), "100:2:18 110:2:18 120:9:9 130:2:18 140:2:18");
     EXPECT_EQ(fcpRows("RJ"), "130:1:-");
@@ -307,11 +309,16 @@ TEST_F(PluginTest, TheVariationAndGenerationScreensSpeakEachLanguage)
     TDataModule_Library module(nullptr);
     DataModule_Library = &module;
     TF_Classificacao_Fiscal lista(nullptr);
-    // The editor builds its screens at first use: while the module is there, so that they follow it.
+    // Made with the list, the editor (its tool bar too) and the generation have no control before
+    // they are first asked for.
+    for (QObject* made : {lista.F_Classificacao_Fiscal_Detalhe.Object(), lista.F_ClassificacaoFiscalDetalheGeracaoFCP.Object()})
+        EXPECT_EQ(made->findChildren<QWidget*>().size(), 0) << made->objectName().toStdString();
+    // The editor and the generation build their screens at first use: while the module is there, so
+    // that they follow it.
     TF_ClassificacaoFiscalDetalheCliente* cliente = lista.F_Classificacao_Fiscal_Detalhe->F_ClassificacaoFiscalDetalheCliente;
     TF_ClassificacaoFiscalDetalheFCP* fcp = lista.F_Classificacao_Fiscal_Detalhe->F_ClassificacaoFiscalDetalheFCP;
-    DataModule_Library = nullptr;
     TF_ClassificacaoFiscalDetalheGeracaoFCP* geracao = lista.F_ClassificacaoFiscalDetalheGeracaoFCP;
+    DataModule_Library = nullptr;
     for (db::TQuery* q : {lista.F_Classificacao_Fiscal_Detalhe->Q_ClientePisCofins, lista.F_Classificacao_Fiscal_Detalhe->Q_FundoCombatePobreza}) {
         q->ParamByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(0);
         q->Open();

@@ -72,8 +72,11 @@ protected:
         lista.reset();
         DataModule_Library = &module;
         lista = std::make_unique<TF_Classificacao_Fiscal>(nullptr);
-        DataModule_Library = nullptr;
+        // The editor and the FCP generation are built at first use: here, while the module is there,
+        // so that they get their translators.
         editor = lista->F_Classificacao_Fiscal_Detalhe;
+        lista->F_ClassificacaoFiscalDetalheGeracaoFCP->EnsureBuilt();
+        DataModule_Library = nullptr;
     }
     ~TamanhoDasJanelas() override { lista.reset(); }   // before the translators' dispatcher goes
 

@@ -1,6 +1,6 @@
 // Which engine keeps a database, from how it is named.
 #include "Connection.h"
-#include "postgresql/Connection.h"
+#include "ServerEngine.h"
 #include "sqlite/Connection.h"
 
 #include <QUrl>
@@ -9,7 +9,7 @@ namespace db {
 
 std::unique_ptr<Connection> openConnection(const QString& target)
 {
-    if (isServerAddress(target)) return postgresql::Connection::open(target);
+    if (isServerAddress(target)) return serverEngine().open(target);
     sqlite::Connection::Options options;
     options.createIfMissing = false;
     return sqlite::Connection::open(target, options);
@@ -17,14 +17,14 @@ std::unique_ptr<Connection> openConnection(const QString& target)
 
 bool isKeywordValueAddress(const QString& target)
 {
-    return !isServerAddress(target) && target.contains(QLatin1Char('=')) && !postgresql::shownAddress(target).isEmpty();
+    return !isServerAddress(target) && target.contains(QLatin1Char('=')) && !serverEngine().shownAddress(target).isEmpty();
 }
 
 QString shownTarget(const QString& target)
 {
-    if (isKeywordValueAddress(target)) return postgresql::shownAddress(target);
+    if (isKeywordValueAddress(target)) return serverEngine().shownAddress(target);
     if (!isServerAddress(target)) return target;
-    const QString shown = postgresql::shownAddress(target);
+    const QString shown = serverEngine().shownAddress(target);
     // An address libpq cannot read: its scheme and host at most.
     return shown.isEmpty() ? QUrl(target).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery) : shown;
 }
