@@ -63,6 +63,7 @@ public:
     ~Connection() override;
 
     QString backend() const override { return QStringLiteral("postgresql"); }
+    Capabilities capabilities() const override { return {.serverRoles = true, .serverFunctions = true}; }
     QString target() const override { return target_; }
 
     bool inTransaction() const override { return inTransaction_; }

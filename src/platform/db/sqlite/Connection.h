@@ -70,6 +70,7 @@ public:
     ~Connection() override;
 
     QString backend() const override { return QStringLiteral("sqlite"); }
+    Capabilities capabilities() const override { return {}; }
     QString target() const override { return path_; }
 
     // Installers registered here run on every connection opened afterwards, in registration order.
