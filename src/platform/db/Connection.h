@@ -53,6 +53,8 @@ public:
     virtual Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) = 0;
     // Runs the engine's own SQL (schema creation, maintenance). Not translated.
     virtual void execNative(const QString& sql) = 0;
+    // Runs one schema change written in the host's dialect, as the engine spells it (dialect/Ddl.h).
+    virtual void execDdl(const QString& oracleDdl) = 0;
     // Sequences: a value once handed out is never handed out again, even when the transaction
     // that asked for it rolls back, and whichever desktop asks.
     virtual qint64 nextValue(const QString& sequence) = 0;

@@ -77,6 +77,7 @@ public:
     // Read in a read-only transaction: a reader's snapshot, or runReadOnly.
     Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) override;
     void execNative(const QString& sql) override;
+    void execDdl(const QString& oracleDdl) override;
     qint64 nextValue(const QString& sequence) override;
     std::vector<QStringList> uniqueKeys(const QString& table) override;
 
