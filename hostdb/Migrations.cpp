@@ -3,8 +3,9 @@
 namespace hostdb {
 
 // A new migration is one more entry, numbered one past the last, with its DDL here and, where the
-// engines must differ, its server script (postgresql/NNN_<name>.sql) and its file steps. A released
-// entry never changes.
+// engines must differ, its server script (postgresql/NNN_<name>.sql) and its file or server steps.
+// A released entry never changes. A change to the error window's words is a new entry whose server
+// steps are serverErrorTexts, so that the server's words follow.
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all{
@@ -25,6 +26,7 @@ const std::vector<Migration>& migrations()
          false, nullptr},
         {9, QStringLiteral("session_id_and_gate"), {}, true, nullptr},
         {10, QStringLiteral("cest_divergente_por_linha"), {}, true, nullptr},
+        {11, QStringLiteral("error_texts"), {}, true, nullptr, serverErrorTexts},
     };
     return all;
 }

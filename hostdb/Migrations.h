@@ -21,6 +21,8 @@ struct Migration {
     bool serverScript = false;
     // What only the file does (its triggers, its sequences).
     void (*fileSteps)(db::Connection&) = nullptr;
+    // What the program does on the server after the script (rows it fills from its own tables).
+    void (*serverSteps)(db::Connection&) = nullptr;
 };
 
 const std::vector<Migration>& migrations();
@@ -28,5 +30,7 @@ const std::vector<Migration>& migrations();
 // The file's own steps of the migrations that have some (Schema.cpp).
 void fileTables(db::Connection& conn);
 void fileRolePasswordHash(db::Connection& conn);
+// Fills the server's kelba.erro_texto with the error window's words (ErrorMessageFunction.cpp).
+void serverErrorTexts(db::Connection& conn);
 
 }  // namespace hostdb

@@ -407,7 +407,8 @@ QString serverScript(const Migration& m)
 
 bool hasWork(const Migration& m, const db::Capabilities& engine)
 {
-    return !m.ddl.isEmpty() || (engine.serverFunctions ? m.serverScript : m.fileSteps != nullptr);
+    return !m.ddl.isEmpty() ||
+           (engine.serverFunctions ? m.serverScript || m.serverSteps != nullptr : m.fileSteps != nullptr);
 }
 
 }  // namespace
@@ -449,6 +450,8 @@ int upgradeSchema(db::Connection& conn, int to)
             if (conn.capabilities().serverFunctions) {
                 if (m.serverScript)
                     conn.execNative(serverScript(m));
+                if (m.serverSteps)
+                    m.serverSteps(conn);
             } else if (m.fileSteps) {
                 m.fileSteps(conn);
             }
