@@ -9,24 +9,24 @@ namespace hostdb {
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all{
-        {1, QStringLiteral("tables"), {}, true, fileTables},
-        {2, QStringLiteral("session"), {}, true, nullptr},
-        {3, QStringLiteral("role_password"), {}, true, fileRolePasswordHash},
-        {4, QStringLiteral("error_messages"), {}, true, nullptr},
-        {5, QStringLiteral("cest_ncm"), {}, true, nullptr},
-        {6, QStringLiteral("accounting"), {}, true, nullptr},
+        {.version = 1, .name = QStringLiteral("tables"), .serverScript = true, .fileSteps = fileTables},
+        {.version = 2, .name = QStringLiteral("session"), .serverScript = true},
+        {.version = 3, .name = QStringLiteral("role_password"), .serverScript = true, .fileSteps = fileRolePasswordHash},
+        {.version = 4, .name = QStringLiteral("error_messages"), .serverScript = true},
+        {.version = 5, .name = QStringLiteral("cest_ncm"), .serverScript = true},
+        {.version = 6, .name = QStringLiteral("accounting"), .serverScript = true},
         // The file does not bound the length of a text.
-        {7, QStringLiteral("cfop_name_width"), {}, true, nullptr},
+        {.version = 7, .name = QStringLiteral("cfop_name_width"), .serverScript = true},
         // The NCM synchronisation keeps the fingerprint of the last answer it merged in full, with the
         // latest moment the copy had then, to know a delivery it already holds by its content.
-        {8, QStringLiteral("ncm_ws_entrega"),
-         {QStringLiteral(R"(CREATE TABLE kelba_fis.ncm_ws_entrega (
+        {.version = 8,
+         .name = QStringLiteral("ncm_ws_entrega"),
+         .ddl = {QStringLiteral(R"(CREATE TABLE kelba_fis.ncm_ws_entrega (
         DATA_ULTIMA_ATUALIZACAO DATE,
-        RESUMO VARCHAR2(64)))")},
-         false, nullptr},
-        {9, QStringLiteral("session_id_and_gate"), {}, true, nullptr},
-        {10, QStringLiteral("cest_divergente_por_linha"), {}, true, nullptr},
-        {11, QStringLiteral("error_texts"), {}, true, nullptr, serverErrorTexts},
+        RESUMO VARCHAR2(64)))")}},
+        {.version = 9, .name = QStringLiteral("session_id_and_gate"), .serverScript = true},
+        {.version = 10, .name = QStringLiteral("cest_divergente_por_linha"), .serverScript = true},
+        {.version = 11, .name = QStringLiteral("error_texts"), .serverScript = true, .serverSteps = serverErrorTexts},
     };
     return all;
 }

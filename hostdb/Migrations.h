@@ -16,7 +16,7 @@ struct Migration {
     QString name;
     // Tables and indexes both engines get, written once in the host's dialect (db/dialect/Ddl.h) and
     // run first.
-    QStringList ddl;
+    QStringList ddl = {};
     // What only the server does (routines, triggers, grants, roles): the script postgresql/NNN_<name>.sql.
     bool serverScript = false;
     // What only the file does (its triggers, its sequences).

@@ -469,15 +469,15 @@ int fileSchemaVersion(db::sqlite::Connection& conn)
 
 void adoptFileVersion(db::sqlite::Connection& conn)
 {
-    if (hasVersionTable(conn))
-        return;
-    const int reached = versionBefore(userVersion(conn));
-    if (reached == 0)
+    if (hasVersionTable(conn) || versionBefore(userVersion(conn)) == 0)
         return;
     db::TransactionGuard transaction(conn);
-    conn.execDdl(QLatin1String(kVersionTable));
-    for (int version = 1; version <= reached; ++version)
-        record(conn, version);
+    // Another desktop may have done it while this one waited for the write lock.
+    if (!hasVersionTable(conn)) {
+        conn.execDdl(QLatin1String(kVersionTable));
+        for (int version = 1; version <= versionBefore(userVersion(conn)); ++version)
+            record(conn, version);
+    }
     transaction.Commit();
 }
 

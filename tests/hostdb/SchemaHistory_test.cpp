@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 
 namespace {
@@ -176,6 +177,28 @@ TEST(SchemaHistory, AFileMadeBeforeTheVersionTableUpgradesWithItsRows)
         EXPECT_EQ(old.version(), hostdb::latestSchemaVersion());
         EXPECT_EQ(old.schema(), expected);
     }
+}
+
+// Two desktops that upgrade the same old file at once: one does it, the other waits for its write
+// lock and then finds nothing left to do.
+TEST(SchemaHistory, DesktopsUpgradingAnOldFileAtOnceWaitForEachOther)
+{
+    if (testsupport::onServer())
+        GTEST_SKIP() << "the server's case is PgMigrations.DesktopsStartingTogetherWaitForEachOther";
+    Database old;
+    {
+        auto conn = db::sqlite::Connection::open(old.target);
+        hostdb::upgradeSchema(*conn, 1);
+        conn->execNative(QStringLiteral("DROP TABLE \"kelba.schema_version\""));
+        conn->execNative(QStringLiteral("PRAGMA user_version = 1"));
+    }
+    auto upgrade = [&] { return hostdb::upgradeDatabaseFile(old.target).to; };
+    auto first = std::async(std::launch::async, upgrade);
+    auto second = std::async(std::launch::async, upgrade);
+    EXPECT_EQ(first.get(), hostdb::latestSchemaVersion());
+    EXPECT_EQ(second.get(), hostdb::latestSchemaVersion());
+    EXPECT_EQ(old.open()->prepare("select count(*) || ' ' || count(distinct version) from kelba.schema_version").query().at(0, 0).toString(),
+              QStringLiteral("%1 %1").arg(hostdb::latestSchemaVersion()));
 }
 
 }  // namespace
