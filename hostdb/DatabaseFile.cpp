@@ -92,6 +92,7 @@ UpgradeResult upgradeDatabaseFile(const QString& path)
     db::sqlite::Connection::Options options;
     options.createIfMissing = false;
     auto conn = db::sqlite::Connection::open(path, options);
+    adoptFileVersion(*conn);
     UpgradeResult result;
     result.from = upgradeSchema(*conn);
     result.to = schemaVersion(*conn);
@@ -105,8 +106,8 @@ std::unique_ptr<db::Connection> openDatabaseFile(const QString& path)
     db::sqlite::Connection::Options options;
     options.createIfMissing = false;
     auto conn = db::sqlite::Connection::open(path, options);
-    const int version = schemaVersion(*conn);
-    if (version < latestSchemaVersion())
+    const int version = fileSchemaVersion(*conn);
+    if (needsUpgrade(*conn, version))
         throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
                                      .arg(path, QString::number(version))
                                      .toStdString());

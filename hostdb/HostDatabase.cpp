@@ -1,25 +1,13 @@
 #include "HostDatabase.h"
 
 #include "PgMigrations.h"
+#include "Schema.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
 
 #include <stdexcept>
 
 namespace hostdb {
-
-namespace {
-
-// The schema version of a server database; 0 when it holds no company database yet.
-int serverSchemaVersion(db::Connection& conn)
-{
-    db::Statement st = conn.prepare(QStringLiteral(
-        "select count(*) from information_schema.tables where table_schema = 'kelba' and table_name = 'schema_version'"));
-    if (st.query().at(0, 0).toInt() == 0) return 0;
-    return conn.prepare(QStringLiteral("select nvl(max(version), 0) from kelba.schema_version")).query().at(0, 0).toInt();
-}
-
-}  // namespace
 
 void refuseKeywordValueAddress(const QString& target)
 {
@@ -36,7 +24,7 @@ DemoReport createDatabase(const QString& target, bool demo, const DemoOptions& o
     if (!db::isServerAddress(target)) return createDatabaseFile(target, demo, options);
     {
         const std::unique_ptr<db::Connection> conn = db::openConnection(target);
-        if (serverSchemaVersion(*conn) > 0)
+        if (schemaVersion(*conn) > 0)
             throw std::runtime_error(
                 QStringLiteral("%1 already holds a company database (use \"erp-db upgrade\")").arg(db::shownTarget(target)).toStdString());
     }
@@ -55,7 +43,7 @@ UpgradeResult upgradeDatabase(const QString& target)
     if (!db::isServerAddress(target)) return upgradeDatabaseFile(target);
     UpgradeResult result;
     result.from = upgradePgDatabase(target);
-    result.to = latestPgSchemaVersion();
+    result.to = latestSchemaVersion();
     return result;
 }
 
@@ -64,12 +52,12 @@ std::unique_ptr<db::Connection> openDatabase(const QString& target)
     refuseKeywordValueAddress(target);
     if (!db::isServerAddress(target)) return openDatabaseFile(target);
     std::unique_ptr<db::Connection> conn = db::openConnection(target);
-    const int version = serverSchemaVersion(*conn);
+    const int version = schemaVersion(*conn);
     if (version == 0)
         throw std::runtime_error(QStringLiteral("%1 holds no company database; run \"erp-db create %1\" first")
                                      .arg(db::shownTarget(target))
                                      .toStdString());
-    if (version < latestPgSchemaVersion())
+    if (needsUpgrade(*conn, version))
         throw std::runtime_error(QStringLiteral("%1 has schema version %2; run \"erp-db upgrade %1\" first")
                                      .arg(db::shownTarget(target), QString::number(version))
                                      .toStdString());

@@ -1,13 +1,9 @@
 #pragma once
-// The host database on a PostgreSQL server: the migrations of hostdb/postgresql, carried inside the
-// program, applied in order, each once and in a transaction of its own. Each migration records its
-// version in kelba.schema_version.
+// Upgrading a company database on a PostgreSQL server: the migrations of Migrations.cpp, the server
+// scripts of hostdb/postgresql carried inside the program.
 #include <QString>
 
 namespace hostdb {
-
-// The number of the last migration this build carries.
-int latestPgSchemaVersion();
 
 // Brings the database `uri` names, bare or older, to the latest version; refuses one that a newer
 // build migrated. Desktops that start it at once wait for each other. Returns the version it had.

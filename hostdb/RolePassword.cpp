@@ -85,7 +85,7 @@ void setRolePassword(db::Connection& conn, const QString& role, const QString& p
             throw db::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s): a role password cannot "
                                                     "hold a double quote or a line break"));
     const QString name = role.trimmed().toUpper();
-    if (conn.backend() == QLatin1String("postgresql")) {
+    if (conn.capabilities().serverRoles) {
         // The server keeps and checks the hash itself; the password travels as a bound value only.
         sql::query(conn, QStringLiteral("select kelba.set_role_password(:role, :senha) from dual"),
                    {{QStringLiteral("role"), name}, {QStringLiteral("senha"), password}});

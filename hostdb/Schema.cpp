@@ -1,18 +1,22 @@
 #include "Schema.h"
 
+#include "Migrations.h"
+#include "Sql.h"
 #include "db/TransactionGuard.h"
+#include "db/dialect/Renderer.h"
 #include "db/sqlite/Connection.h"
+
+#include <QFile>
 
 #include <sqlite3.h>
 
-#include <functional>
-#include <vector>
+#include <iterator>
 
 namespace hostdb {
 
 namespace {
 
-// Version 1: everything the fiscal classification screens and the host services use.
+// Migration 1 on the file: everything the fiscal classification screens and the host services use.
 // Numbers and keys are NUMBER (the screens move them as floats), codes with leading zeros are text,
 // dates are ISO text. Dependent rows of a classification go with it; a row that another row still
 // refers to cannot be deleted (kVersion1References).
@@ -299,18 +303,11 @@ const Reference kVersion1References[] = {
     {"kelba_fis.empresa", "UF", "kelba_mat.estado", "UF"},
 };
 
-QString referenceTrigger(const Reference& r)
+// The engine's trigger for a reference: the same the dialect writes for a reference in new DDL.
+QStringList referenceTrigger(const Reference& r)
 {
-    const QString child = QLatin1String(r.child);
-    const QString schema = child.section(QLatin1Char('.'), 0, 0);
-    const QString constraint = QStringLiteral("%1.FK$%2$%3")
-                                   .arg(schema.toUpper(), child.section(QLatin1Char('.'), 1).toUpper(),
-                                        QString::fromLatin1(r.column).toUpper());
-    return QStringLiteral("CREATE TRIGGER \"%1.fk$%2$%3\" BEFORE DELETE ON \"%4\" "
-                          "WHEN EXISTS (SELECT 1 FROM \"%5\" WHERE %3 = OLD.%6) "
-                          "BEGIN SELECT RAISE(ABORT, 'ORA-02292: integrity constraint (%7) violated - child record found'); END")
-        .arg(schema, child.section(QLatin1Char('.'), 1), QLatin1String(r.column), QLatin1String(r.parent), child,
-             QLatin1String(r.key), constraint);
+    return db::dialect::sqliteRenderer().childFoundGuard(
+        {QLatin1String(r.child), QLatin1String(r.column), QLatin1String(r.parent), QLatin1String(r.key)});
 }
 
 const char* const kVersion1Sequences[] = {
@@ -319,18 +316,28 @@ const char* const kVersion1Sequences[] = {
     "kelba_fis.sq_classificacao_fiscal_pc_fis", "kelba_fis.sq_cf_cliente",
 };
 
-void toVersion1(db::sqlite::Connection& conn)
+// The file's version table: the server's (migration 1) in the file's types.
+const char* const kVersionTable = "CREATE TABLE kelba.schema_version (version INTEGER PRIMARY KEY, applied_at DATE)";
+
+}  // namespace
+
+void fileTables(db::Connection& connection)
 {
+    auto& conn = dynamic_cast<db::sqlite::Connection&>(connection);
+    conn.execDdl(QLatin1String(kVersionTable));
     for (const char* ddl : kVersion1)
         conn.execNative(QString::fromUtf8(ddl));
     for (const Reference& reference : kVersion1References)
-        conn.execNative(referenceTrigger(reference));
+        for (const QString& trigger : referenceTrigger(reference))
+            conn.execNative(trigger);
     for (const char* sequence : kVersion1Sequences)
         if (!conn.hasSequence(QLatin1String(sequence)))
             conn.createSequence(QLatin1String(sequence), 1);
 }
 
-// Version 2: a role's password is one self-describing slow hash, which needs a longer column and no
+namespace {
+
+// Migration 3 on the file: a role's password is one self-describing slow hash, which needs a longer column and no
 // salt of its own; rows set before keep their salt until the password is next set. Each role the
 // library may take has a row, with no hash until its password is set.
 const char* const kVersion2[] = {
@@ -345,33 +352,22 @@ const char* const kVersion2[] = {
     R"(DROP TABLE "kelba.role_password_v1")",
 };
 
-void toVersion2(db::sqlite::Connection& conn)
+}  // namespace
+
+void fileRolePasswordHash(db::Connection& conn)
 {
     for (const char* ddl : kVersion2)
         conn.execNative(QString::fromUtf8(ddl));
 }
 
-// Version 3: the synchronisation keeps the fingerprint of the last answer it merged in full, with the
-// latest moment the copy had then, to know a delivery it already holds by its content.
-void toVersion3(db::sqlite::Connection& conn)
-{
-    conn.execNative(QStringLiteral(R"(CREATE TABLE "kelba_fis.ncm_ws_entrega" (
-        DATA_ULTIMA_ATUALIZACAO DATE,
-        RESUMO VARCHAR2(64)))"));
-}
+namespace {
 
-// Step n brings a file from version n - 1 to version n.
-const std::vector<std::function<void(db::sqlite::Connection&)>>& steps()
-{
-    static const std::vector<std::function<void(db::sqlite::Connection&)>> all{toVersion1, toVersion2, toVersion3};
-    return all;
-}
+// The migration each PRAGMA user_version of a file made before the version table had reached.
+constexpr int kFileVersionsBefore[] = {0, 1, 3, 8};
 
-}  // namespace
+bool hasVersionTable(db::Connection& conn) { return !conn.uniqueKeys(QStringLiteral("KELBA.SCHEMA_VERSION")).empty(); }
 
-int latestSchemaVersion() { return int(steps().size()); }
-
-int schemaVersion(db::sqlite::Connection& conn)
+int userVersion(db::sqlite::Connection& conn)
 {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(conn.raw(), "PRAGMA user_version", -1, &st, nullptr);
@@ -384,21 +380,105 @@ int schemaVersion(db::sqlite::Connection& conn)
     return version;
 }
 
-int upgradeSchema(db::sqlite::Connection& conn)
+int versionBefore(int userVersion)
+{
+    if (userVersion < 0 || userVersion >= int(std::size(kFileVersionsBefore)))
+        throw db::EDatabaseError(
+            QStringLiteral("the file has the schema version %1 of a program older than its version table, which this program does not know")
+                .arg(userVersion));
+    return kFileVersionsBefore[userVersion];
+}
+
+void record(db::Connection& conn, int version)
+{
+    sql::exec(conn, QStringLiteral("insert into kelba.schema_version (version, applied_at) select :version, sysdate from dual "
+                                   "where not exists (select 1 from kelba.schema_version where version = :version)"),
+              {{QStringLiteral("version"), version}});
+}
+
+QString serverScript(const Migration& m)
+{
+    const QString path = QStringLiteral(":/hostdb/postgresql/%1_%2.sql").arg(m.version, 3, 10, QLatin1Char('0')).arg(m.name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::EDatabaseError(QStringLiteral("cannot read the migration %1").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+bool hasWork(const Migration& m, const db::Capabilities& engine)
+{
+    return !m.ddl.isEmpty() ||
+           (engine.serverFunctions ? m.serverScript || m.serverSteps != nullptr : m.fileSteps != nullptr);
+}
+
+}  // namespace
+
+int latestSchemaVersion() { return migrations().back().version; }
+
+int schemaVersion(db::Connection& conn)
+{
+    if (!hasVersionTable(conn))
+        return 0;
+    return sql::scalar(conn, QStringLiteral("select nvl(max(version), 0) from kelba.schema_version")).toInt();
+}
+
+bool needsUpgrade(db::Connection& conn, int version)
+{
+    for (const Migration& m : migrations())
+        if (m.version > version && hasWork(m, conn.capabilities()))
+            return true;
+    return false;
+}
+
+int upgradeSchema(db::Connection& conn) { return upgradeSchema(conn, latestSchemaVersion()); }
+
+int upgradeSchema(db::Connection& conn, int to)
 {
     const int from = schemaVersion(conn);
     if (from > latestSchemaVersion())
-        throw db::EDatabaseError(QStringLiteral("the file has schema version %1; this program knows up to %2")
+        throw db::EDatabaseError(QStringLiteral("the database has schema version %1; this program knows up to %2")
                                      .arg(from)
                                      .arg(latestSchemaVersion()));
-    if (from == latestSchemaVersion())
-        return from;
-    db::TransactionGuard transaction(conn);
-    for (int v = from + 1; v <= latestSchemaVersion(); ++v)
-        steps()[size_t(v - 1)](conn);
-    conn.execNative(QStringLiteral("PRAGMA user_version = %1").arg(latestSchemaVersion()));
-    transaction.Commit();
+    for (const Migration& m : migrations()) {
+        if (m.version <= from || m.version > to)
+            continue;
+        db::TransactionGuard transaction(conn);
+        // Another desktop may have applied it while this one waited for the write lock.
+        if (m.version > schemaVersion(conn)) {
+            for (const QString& ddl : m.ddl)
+                conn.execDdl(ddl);
+            if (conn.capabilities().serverFunctions) {
+                if (m.serverScript)
+                    conn.execNative(serverScript(m));
+                if (m.serverSteps)
+                    m.serverSteps(conn);
+            } else if (m.fileSteps) {
+                m.fileSteps(conn);
+            }
+            record(conn, m.version);
+        }
+        transaction.Commit();
+    }
     return from;
+}
+
+int fileSchemaVersion(db::sqlite::Connection& conn)
+{
+    return hasVersionTable(conn) ? schemaVersion(conn) : versionBefore(userVersion(conn));
+}
+
+void adoptFileVersion(db::sqlite::Connection& conn)
+{
+    if (hasVersionTable(conn) || versionBefore(userVersion(conn)) == 0)
+        return;
+    db::TransactionGuard transaction(conn);
+    // Another desktop may have done it while this one waited for the write lock.
+    if (!hasVersionTable(conn)) {
+        conn.execDdl(QLatin1String(kVersionTable));
+        for (int version = 1; version <= versionBefore(userVersion(conn)); ++version)
+            record(conn, version);
+    }
+    transaction.Commit();
 }
 
 }  // namespace hostdb

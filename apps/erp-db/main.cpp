@@ -4,7 +4,6 @@
 #include "HostDb.h"
 #include "NcmCopiaLocal.h"
 #include "NcmTabelaFederal.h"
-#include "PgMigrations.h"
 #include "Schema.h"
 #include "db/Exceptions.h"
 #include "db/TDatabase.h"
@@ -110,8 +109,7 @@ int create(const QStringList& args)
         out() << QStringLiteral("%1: %2 row(s)\n").arg(it.key(), QString::number(it.value()));
     // One arg() call for all: a second one would replace a "%1" inside the path.
     out() << QStringLiteral("created %1 (schema version %2) in %3 s\n")
-                 .arg(shown(path), QString::number(db::isServerAddress(path) ? hostdb::latestPgSchemaVersion()
-                                                                         : hostdb::latestSchemaVersion()),
+                 .arg(shown(path), QString::number(hostdb::latestSchemaVersion()),
                       QString::number(double(timer.elapsed()) / 1000.0, 'f', 2));
     return 0;
 }

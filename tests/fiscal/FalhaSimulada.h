@@ -10,7 +10,7 @@ inline void FalhaSimulada(db::Connection& conn, const QString& tabela, const QSt
 {
     const QString esquema = tabela.section(QLatin1Char('.'), 0, 0);
     const QString nome = QStringLiteral("tg_teste_") + tabela.section(QLatin1Char('.'), 1);
-    if (conn.backend() == QLatin1String("sqlite")) {
+    if (!conn.capabilities().serverFunctions) {
         conn.execNative(QStringLiteral("CREATE TRIGGER \"%1.%2\" BEFORE %3 ON \"%4\" WHEN %5 BEGIN SELECT RAISE(ABORT, '%6'); END")
                             .arg(esquema, nome, evento, tabela, condicao, mensagem));
         return;

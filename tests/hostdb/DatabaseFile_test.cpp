@@ -55,7 +55,7 @@ TEST(DatabaseFile, UpgradeIsANoOpOnACurrentFileAndRefusesANewerOne)
 
     {
         auto conn = db::sqlite::Connection::open(path);
-        conn->execNative(QStringLiteral("PRAGMA user_version = %1").arg(hostdb::latestSchemaVersion() + 1));
+        conn->prepare(QStringLiteral("insert into kelba.schema_version (version) values (%1)").arg(hostdb::latestSchemaVersion() + 1)).exec();
     }
     EXPECT_THROW(hostdb::upgradeDatabaseFile(path), db::EDatabaseError);
 }

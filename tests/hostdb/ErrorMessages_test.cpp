@@ -117,6 +117,22 @@ TEST_F(ErrorMessages, TheServerNamesEveryEntryAsTheProgramDoes)
     }
 }
 
+// The server's functions take their words from the rows the program filled: one source, so a word
+// changed there is the word the server says.
+TEST_F(ErrorMessages, TheServerReadsItsWordsFromTheRowsTheProgramFilled)
+{
+    if (host.sqlite()) GTEST_SKIP() << "the embedded engine answers from the program's table itself";
+    EXPECT_EQ(scalar("select count(*) from kelba.erro_texto"),
+              QString::number(hostdb::tableNames().size() + hostdb::columnNames().size() + hostdb::checkTexts().size()));
+    exec("update kelba.erro_texto set texto = 'Item de Estoque' where tipo = 'tabela' and nome = 'material'");
+    exec("update kelba.erro_texto set texto = 'Regra da alíquota' where tipo = 'check' and nome = 'ck_fcp_aliquota'");
+    EXPECT_EQ(scalar("select kelba.pkg_erro.mensagem_erro('ORA-02292: integrity constraint (KELBA_MAT.FK$MATERIAL$ID_CLASSIFICACAO_FISCAL) "
+                     "violated - child record found') from dual"),
+              "Este registro não pode ser excluído porque está sendo usado no cadastro de Item de Estoque.");
+    EXPECT_EQ(scalar("select kelba.pkg_erro.mensagem_erro('ORA-02290: check constraint (KELBA_FIS.CK_FCP_ALIQUOTA) violated') from dual"),
+              "Regra da alíquota");
+}
+
 TEST_F(ErrorMessages, ClassificationInUseByAMaterialCannotBeDeleted)
 {
     exec("insert into kelba_mat.material (codigo_material, nome, id_classificacao_fiscal) values ('1', 'Parafuso', 1)");

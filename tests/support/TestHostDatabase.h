@@ -18,7 +18,7 @@
 // first test that asks migrates it; the others copy it, which is much faster than migrating.
 inline QString hostTemplate()
 {
-    const QString name = QStringLiteral("erp_host_template_%1").arg(hostdb::latestPgSchemaVersion());
+    const QString name = QStringLiteral("erp_host_template_%1").arg(hostdb::latestSchemaVersion());
     const std::unique_ptr<db::Connection> admin = db::openConnection(testsupport::serverAddress());
     // Test programs run side by side: one migrates, the others wait for it.
     admin->execNative(QStringLiteral("SELECT pg_advisory_lock(730001)"));

@@ -2,6 +2,7 @@
 // One open connection to a company database, whatever engine keeps it: an SQLite file on this
 // desktop or a PostgreSQL server shared by many. The datasets and the screens see only this.
 // Statements are written in the host's Oracle SQL; each engine translates them for itself.
+#include "Capabilities.h"
 #include "Exceptions.h"
 #include "Statement.h"
 
@@ -22,8 +23,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // "sqlite" or "postgresql".
+    // "sqlite" or "postgresql", for messages; code that depends on the engine asks capabilities().
     virtual QString backend() const = 0;
+    virtual Capabilities capabilities() const = 0;
     // What it was opened on: the file, or the server's address without its password.
     virtual QString target() const = 0;
 
@@ -51,6 +53,8 @@ public:
     virtual Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) = 0;
     // Runs the engine's own SQL (schema creation, maintenance). Not translated.
     virtual void execNative(const QString& sql) = 0;
+    // Runs one schema change written in the host's dialect, as the engine spells it (dialect/Ddl.h).
+    virtual void execDdl(const QString& oracleDdl) = 0;
     // Sequences: a value once handed out is never handed out again, even when the transaction
     // that asked for it rolls back, and whichever desktop asks.
     virtual qint64 nextValue(const QString& sequence) = 0;

@@ -1,9 +1,9 @@
-// The embedded PostgreSQL migrations applied to a new database on the server ERP_TEST_PG_URI names
+// The migrations applied to a new database on the server ERP_TEST_PG_URI names
 // (skipped without one): in order, each once, by one desktop at a time, never over a newer build's.
 #include "PgMigrations.h"
+#include "Schema.h"
 #include "db/Connection.h"
 
-#include <QDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ struct PgMigrations : ::testing::Test {
     QString allVersions()
     {
         QStringList list;
-        for (int v = 1; v <= hostdb::latestPgSchemaVersion(); ++v)
+        for (int v = 1; v <= hostdb::latestSchemaVersion(); ++v)
             list << QString::number(v);
         return list.join(QLatin1Char(','));
     }
@@ -53,11 +53,9 @@ struct PgMigrations : ::testing::Test {
 
 TEST_F(PgMigrations, BareDatabaseGetsEveryMigrationOnceAndInOrder)
 {
-    EXPECT_EQ(hostdb::latestPgSchemaVersion(),
-              QDir(QStringLiteral(":/hostdb/postgresql")).entryList({QStringLiteral("*.sql")}).size());
     EXPECT_EQ(hostdb::upgradePgDatabase(uri), 0);
     EXPECT_EQ(versions(), allVersions());
-    EXPECT_EQ(hostdb::upgradePgDatabase(uri), hostdb::latestPgSchemaVersion()) << "nothing left to apply";
+    EXPECT_EQ(hostdb::upgradePgDatabase(uri), hostdb::latestSchemaVersion()) << "nothing left to apply";
     EXPECT_EQ(versions(), allVersions());
 }
 
@@ -69,7 +67,7 @@ TEST_F(PgMigrations, DesktopsStartingTogetherWaitForEachOther)
     const int a = first.get();
     const int b = second.get();
     EXPECT_EQ(std::min(a, b), 0);
-    EXPECT_EQ(std::max(a, b), hostdb::latestPgSchemaVersion());
+    EXPECT_EQ(std::max(a, b), hostdb::latestSchemaVersion());
     EXPECT_EQ(versions(), allVersions());
 }
 
@@ -77,12 +75,12 @@ TEST_F(PgMigrations, DatabaseOfANewerBuildIsRefused)
 {
     hostdb::upgradePgDatabase(uri);
     db::openConnection(uri)->execNative(
-        QStringLiteral("insert into kelba.schema_version (version) values (%1)").arg(hostdb::latestPgSchemaVersion() + 1));
+        QStringLiteral("insert into kelba.schema_version (version) values (%1)").arg(hostdb::latestSchemaVersion() + 1));
     try {
         hostdb::upgradePgDatabase(uri);
         FAIL() << "a newer build's database was upgraded";
     } catch (const db::EDatabaseError& e) {
-        EXPECT_NE(e.message().indexOf(QStringLiteral("schema version %1").arg(hostdb::latestPgSchemaVersion() + 1)), -1)
+        EXPECT_NE(e.message().indexOf(QStringLiteral("schema version %1").arg(hostdb::latestSchemaVersion() + 1)), -1)
             << e.message().toStdString();
     }
 }

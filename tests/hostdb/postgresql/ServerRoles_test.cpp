@@ -66,7 +66,7 @@ TEST_F(ServerRoles, TheRolePasswordGivesTheRightsAWrongOneIsRefusedWhateverTheLo
 
         // Before the gate: the schema version says what the database is; the tables are the role's.
         EXPECT_EQ(outcome(*conn, QStringLiteral("select max(version) from kelba.schema_version")),
-                  QString::number(hostdb::latestPgSchemaVersion()))
+                  QString::number(hostdb::latestSchemaVersion()))
             << what;
         const QString before = outcome(*conn, table);
         if (rights == Rights::OnlyThroughTheRole)

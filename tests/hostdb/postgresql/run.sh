@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Applies the host database's PostgreSQL migrations, in order and each in one transaction, to a new
-# database on the server ERP_TEST_PG_URI names, runs contracts.sql in it, and drops it. Exits 77
-# (skipped) when ERP_TEST_PG_URI is not set.
+# Creates a company database with the program ERP_DB ($1: "erp-db create", which applies every
+# migration in order, each in one transaction) in a new database on the server ERP_TEST_PG_URI names,
+# runs contracts.sql in it, and drops it. Exits 77 (skipped) when ERP_TEST_PG_URI is not set.
 set -euo pipefail
 
 if [ -z "${ERP_TEST_PG_URI:-}" ]; then
@@ -9,7 +9,7 @@ if [ -z "${ERP_TEST_PG_URI:-}" ]; then
   exit 77
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
-migrations=("$here"/../../../hostdb/postgresql/[0-9][0-9][0-9]_*.sql)
+erp_db="$1"
 
 # The same server and settings, another database: postgresql://who@where[/db][?settings].
 address="${ERP_TEST_PG_URI%%\?*}"
@@ -29,7 +29,7 @@ trap 'psql_on "$ERP_TEST_PG_URI" -c "drop database if exists $database with (for
 # The Oracle behaviour the engine installs when it connects: the services must keep their contracts
 # under the search path the engine's connections run with.
 psql_on "$uri" -1 -f "$here/../../../src/platform/db/postgresql/erp_oracle.sql"
-for migration in "${migrations[@]}"; do
-  psql_on "$uri" -1 -f "$migration"
-done
-psql_on "$uri" -v uri="$uri" -v migrations="${#migrations[@]}" -f "$here/contracts.sql"
+created="$("$erp_db" create "$uri")"
+# "created ADDRESS (schema version N) in S s"
+migrations="$(sed -n 's/.*(schema version \([0-9]*\)).*/\1/p' <<< "$created")"
+psql_on "$uri" -v uri="$uri" -v migrations="$migrations" -f "$here/contracts.sql"

@@ -50,6 +50,21 @@ public:
         return qualifier + QStringLiteral("ctid::text") + (selected ? QStringLiteral(" AS ") + written : QString());
     }
     QString derivedTableName(int n) const override { return QStringLiteral(" AS erp_derived_%1").arg(n); }
+    // Oracle's DATE holds whole seconds.
+    QString columnType(const QString& type, const QString& size) const override
+    {
+        if (type == QLatin1String("VARCHAR2")) return QStringLiteral("varchar") + size;
+        if (type == QLatin1String("NUMBER")) return QStringLiteral("numeric") + size;
+        if (type == QLatin1String("CLOB")) return QStringLiteral("text");
+        if (type == QLatin1String("BLOB")) return QStringLiteral("bytea");
+        if (type == QLatin1String("DATE")) return QStringLiteral("timestamp(0)");
+        if (type == QLatin1String("INTEGER")) return QStringLiteral("integer");
+        return {};
+    }
+    // An index lives in its table's schema and is named without it.
+    QString indexName(const QString& qualified) const override { return qualified.section(QLatin1Char('.'), -1); }
+    // A named foreign key refuses the delete and names itself.
+    QStringList childFoundGuard(const Reference&) const override { return {}; }
 };
 
 }  // namespace

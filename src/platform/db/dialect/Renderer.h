@@ -6,6 +6,14 @@
 
 namespace db::dialect {
 
+// A column that refers to a row of another table: child.column -> parent.key ("schema.table", lower case).
+struct Reference {
+    QString child;
+    QString column;
+    QString parent;
+    QString key;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -41,6 +49,16 @@ public:
     // What follows the n-th subquery of a statement used in FROM without a name: empty when the
     // engine takes it unnamed, as Oracle does.
     virtual QString derivedTableName(int n) const = 0;
+
+    // --- schema changes (see Ddl.h) ---------------------------------------------------------
+    // A column type written as the host writes it (VARCHAR2, NUMBER, CLOB, BLOB, DATE, INTEGER in
+    // upper case), `size` being its "(n)" or "(p, s)" as written, or empty; empty for another type.
+    virtual QString columnType(const QString& type, const QString& size) const = 0;
+    // An index "schema.name" (lower case) where CREATE INDEX names it.
+    virtual QString indexName(const QString& qualified) const = 0;
+    // What refuses to delete a row that `reference` still points at, besides its REFERENCES clause:
+    // nothing where the engine's foreign key refuses it naming the constraint, as the host's does.
+    virtual QStringList childFoundGuard(const Reference& reference) const = 0;
 };
 
 const Renderer& sqliteRenderer();

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "../dialect/Ddl.h"
 #include "../dialect/Translator.h"
 #include "ErrorDetail.h"
 #include "SessionNeutral.h"
@@ -141,6 +142,12 @@ Result Connection::guarded(Work work)
         if (!lost_) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT erp_statement; RELEASE SAVEPOINT erp_statement"));
         throw;
     }
+}
+
+void Connection::execDdl(const QString& oracleDdl)
+{
+    for (const QString& statement : dialect::renderDdl(oracleDdl, dialect::postgresqlRenderer()))
+        execNative(statement);
 }
 
 void Connection::execNative(const QString& sql)

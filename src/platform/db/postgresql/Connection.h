@@ -63,6 +63,7 @@ public:
     ~Connection() override;
 
     QString backend() const override { return QStringLiteral("postgresql"); }
+    Capabilities capabilities() const override { return {.serverRoles = true, .serverFunctions = true}; }
     QString target() const override { return target_; }
 
     bool inTransaction() const override { return inTransaction_; }
@@ -76,6 +77,7 @@ public:
     // Read in a read-only transaction: a reader's snapshot, or runReadOnly.
     Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) override;
     void execNative(const QString& sql) override;
+    void execDdl(const QString& oracleDdl) override;
     qint64 nextValue(const QString& sequence) override;
     std::vector<QStringList> uniqueKeys(const QString& table) override;
 

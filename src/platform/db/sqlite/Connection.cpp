@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "../dialect/Ddl.h"
 #include "../dialect/Translator.h"
 #include "OracleFunctions.h"
 #include "ErrorDetail.h"
@@ -164,6 +165,12 @@ void Connection::runNative(const char* sql)
         sqlite3_free(message);
         throw EDBEngineError(text, rc, errorDetail(rc, text));
     }
+}
+
+void Connection::execDdl(const QString& oracleDdl)
+{
+    for (const QString& statement : dialect::renderDdl(oracleDdl, dialect::sqliteRenderer()))
+        execNative(statement);
 }
 
 void Connection::execNative(const QString& sql) { runNative(sql.toUtf8().constData()); }

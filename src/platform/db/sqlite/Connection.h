@@ -70,6 +70,7 @@ public:
     ~Connection() override;
 
     QString backend() const override { return QStringLiteral("sqlite"); }
+    Capabilities capabilities() const override { return {}; }
     QString target() const override { return path_; }
 
     // Installers registered here run on every connection opened afterwards, in registration order.
@@ -117,6 +118,7 @@ public:
     // Compiled under an authorizer: see leaseReadOnly.
     Statement prepareReadOnly(const QString& oracleSql, const QString& ownStatement, const QSet<QString>& numericParams = {}) override;
     void execNative(const QString& sql) override;
+    void execDdl(const QString& oracleDdl) override;
 
     // Raises EDBEngineError with the engine's message for result code `rc`, and what it names.
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
