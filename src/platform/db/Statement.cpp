@@ -15,9 +15,7 @@ namespace db {
 
 namespace {
 
-// How a value is kept in a packed row: a tag, then (for numbers) its bytes, or (for text and blobs)
-// a 32-bit length and the bytes.
-enum Tag : char { TagNull, TagInt32, TagInt64, TagFloat, TagText, TagBlob };
+using enum ResultSet::Tag;
 
 size_t valueBytes(const char* p)
 {
@@ -159,37 +157,18 @@ void ResultSet::appendRow(const CellValue* values, int columnCount)
         case CellValue::Blob: bytes += 5 + v.length; break;
         }
     }
-    char* p = reserveRow(bytes);
+    RowWriter row = beginRow(bytes);
     for (int c = 0; c < columnCount; ++c) {
         const CellValue& v = values[c];
         switch (v.type) {
-        case CellValue::Null: *p++ = TagNull; break;
-        case CellValue::Integer:
-            if (v.integer == qint32(v.integer)) {
-                const qint32 small = qint32(v.integer);
-                *p++ = TagInt32;
-                memcpy(p, &small, 4);
-                p += 4;
-            } else {
-                *p++ = TagInt64;
-                memcpy(p, &v.integer, 8);
-                p += 8;
-            }
-            break;
-        case CellValue::Float:
-            *p++ = TagFloat;
-            memcpy(p, &v.number, 8);
-            p += 8;
-            break;
-        case CellValue::Text:
-        case CellValue::Blob:
-            *p++ = v.type == CellValue::Text ? TagText : TagBlob;
-            memcpy(p, &v.length, 4);
-            if (v.length) memcpy(p + 4, v.data, v.length);
-            p += 4 + v.length;
-            break;
+        case CellValue::Null: row.null(); break;
+        case CellValue::Integer: row.integer(v.integer); break;
+        case CellValue::Float: row.number(v.number); break;
+        case CellValue::Text: row.text(v.data, v.length); break;
+        case CellValue::Blob: row.blob(v.data, v.length); break;
         }
     }
+    endRow(row);
 }
 
 QVariant ResultSet::at(int row, int column) const

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct CellValue {
 // the end.
 struct ResultSet {
     static constexpr size_t kChunkBytes = 2 << 20;   // a huge page
+    // How a value is kept in a packed row: a tag, then (for numbers) its bytes, or (for text and
+    // blobs) a 32-bit length and the bytes.
+    enum Tag : char { TagNull, TagInt32, TagInt64, TagFloat, TagText, TagBlob };
 
     // An engine's open cursor: reads up to `rows` more rows into `into` (appendRow) and returns how
     // many came; returns fewer only at the end. The result drops it at the end or on an error.
@@ -70,6 +74,50 @@ struct ResultSet {
     // text as UTF-8, dates as "yyyy-MM-dd HH:mm:ss").
     void setCursor(std::unique_ptr<Cursor> cursor) { cursor_ = std::move(cursor); }
     void appendRow(const CellValue* values, int columnCount);
+
+    // One row written value by value as an engine reads it, straight into the result's memory, in
+    // one pass: begun with room for at most `maxBytes` bytes (a NULL takes 1, a number 9, a text or
+    // blob 5 and its bytes), ended once its last value is in; the room it did not use stays free.
+    class RowWriter {
+    public:
+        void null() { *p_++ = TagNull; }
+        void integer(qint64 value)
+        {
+            if (value == qint32(value)) {
+                const qint32 small = qint32(value);
+                *p_++ = TagInt32;
+                memcpy(p_, &small, 4);
+                p_ += 4;
+            } else {
+                *p_++ = TagInt64;
+                memcpy(p_, &value, 8);
+                p_ += 8;
+            }
+        }
+        void number(double value)
+        {
+            *p_++ = TagFloat;
+            memcpy(p_, &value, 8);
+            p_ += 8;
+        }
+        void text(const void* data, quint32 length) { bytes(TagText, data, length); }
+        void blob(const void* data, quint32 length) { bytes(TagBlob, data, length); }
+
+    private:
+        void bytes(Tag tag, const void* data, quint32 length)
+        {
+            *p_++ = tag;
+            memcpy(p_, &length, 4);
+            if (length) memcpy(p_ + 4, data, length);
+            p_ += 4 + length;
+        }
+
+        friend struct ResultSet;
+        explicit RowWriter(char* at) : p_(at) {}
+        char* p_;
+    };
+    RowWriter beginRow(size_t maxBytes) { return RowWriter(reserveRow(maxBytes)); }
+    void endRow(const RowWriter& row) { used_ = size_t(row.p_ - chunks_.back().get()); }
 
 private:
     struct ChunkDeleter {

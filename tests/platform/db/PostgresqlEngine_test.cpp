@@ -654,3 +654,41 @@ TEST_F(PostgresqlEngine, AReaderIsSentOnlyTheSessionsValuesThatChangedAndKeepsTh
 }
 
 }  // namespace
+
+TEST_F(PostgresqlEngine, EveryKindOfValueIsStoredAsItsRowIsReadEvenARowLargerThanAChunk)
+{
+    // A row is stored as it is read, in room made from its texts' lengths: a date grows past its
+    // text, a blob shrinks from its hex, and a row larger than a chunk is followed by the rows after it.
+    t->seed("CREATE TABLE kelba_fis.formas (id integer PRIMARY KEY, d date, ts timestamp, b bytea, texto text, n numeric,"
+            " grande bigint, sim boolean, nada varchar(10))");
+    t->seed("INSERT INTO kelba_fis.formas VALUES"
+            " (1, '2024-01-02', '2024-01-02 03:04:05.678', '\\x00ff10', 'um', 2.5, 5000000000, true, NULL),"
+            " (2, NULL, NULL, NULL, repeat('x', 3000000), NULL, -7, false, 'b'),"
+            " (3, '1999-12-31', '1999-12-31 23:59:59', '\\x', 'três', -0.125, NULL, NULL, 'c')");
+    for (const bool onDemand : {true, false}) {
+        auto st = t->connection->prepare("select d, ts, b, texto, n, grande, sim, nada from kelba_fis.formas order by id");
+        db::ResultSet rows = onDemand ? st.open() : st.query();
+        rows.fetchAll();
+        ASSERT_EQ(rows.rowCount(), 3) << onDemand;
+        EXPECT_EQ(rows.at(0, 0).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+        EXPECT_EQ(rows.at(0, 1).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+        EXPECT_EQ(rows.at(0, 2).toByteArray(), QByteArray("\x00\xff\x10", 3));
+        EXPECT_EQ(rows.at(0, 3).toString(), "um");
+        EXPECT_EQ(rows.at(0, 4).toDouble(), 2.5);
+        EXPECT_EQ(rows.at(0, 5).toLongLong(), 5000000000LL);
+        EXPECT_EQ(rows.at(0, 6).toInt(), 1);
+        EXPECT_FALSE(rows.at(0, 7).isValid());
+        for (int c : {0, 1, 2, 4}) EXPECT_FALSE(rows.at(1, c).isValid()) << c;
+        EXPECT_EQ(rows.at(1, 3).toString(), QString(3000000, QLatin1Char('x')));
+        EXPECT_EQ(rows.at(1, 5).toLongLong(), -7);
+        EXPECT_EQ(rows.at(1, 6).toInt(), 0);
+        EXPECT_EQ(rows.at(1, 7).toString(), "b");
+        EXPECT_EQ(rows.at(2, 0).toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(0, 0)));
+        EXPECT_EQ(rows.at(2, 1).toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)));
+        EXPECT_EQ(rows.at(2, 2).toByteArray(), QByteArray());
+        EXPECT_EQ(rows.at(2, 3).toString(), QStringLiteral("três"));
+        EXPECT_EQ(rows.at(2, 4).toDouble(), -0.125);
+        EXPECT_FALSE(rows.at(2, 5).isValid());
+        EXPECT_EQ(rows.at(2, 7).toString(), "c");
+    }
+}

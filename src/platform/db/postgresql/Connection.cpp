@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -206,12 +207,27 @@ void Connection::keepPrepared(const QString& key, Prepared prepared)
 
 namespace {
 
-std::vector<const char*> pointers(const BoundValues& values)
-{
-    std::vector<const char*> out(values.texts.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = values.isNull[i] ? nullptr : values.texts[i].constData();
-    return out;
-}
+// The values as libpq takes them. A statement has a few: up to 16 are held without an allocation,
+// which showed in the cost of a one-row query.
+class Pointers {
+public:
+    explicit Pointers(const BoundValues& values)
+    {
+        const size_t count = values.texts.size();
+        if (count > few_.size()) many_.resize(count);
+        data_ = count > few_.size() ? many_.data() : few_.data();
+        for (size_t i = 0; i < count; ++i) data_[i] = values.isNull[i] ? nullptr : values.texts[i].constData();
+        size_ = int(count);
+    }
+    const char* const* data() const { return data_; }
+    int size() const { return size_; }
+
+private:
+    std::array<const char*, 16> few_;
+    std::vector<const char*> many_;
+    const char** data_;
+    int size_;
+};
 
 }  // namespace
 
@@ -227,8 +243,8 @@ Result Connection::run(const QString& sql, BoundValues& values)
     }
     return guarded([&] {
         const QByteArray name = preparedName(sql, values.types);
-        const std::vector<const char*> texts = pointers(values);
-        Result r(PQexecPrepared(conn_, name.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0));
+        const Pointers texts(values);
+        Result r(PQexecPrepared(conn_, name.constData(), texts.size(), texts.data(), nullptr, nullptr, 0));
         if (!succeeded(r.get())) fail(r.get());
         return r;
     });
@@ -238,13 +254,13 @@ bool Connection::send(const Command& c)
 {
     static const BoundValues none;
     const BoundValues& v = c.values ? *c.values : none;
-    const std::vector<const char*> texts = pointers(v);
+    const Pointers texts(v);
     const Oid* types = reinterpret_cast<const Oid*>(v.types.data());
     switch (c.kind) {
     case Command::Text:
-        return PQsendQueryParams(conn_, c.sql.constData(), int(texts.size()), types, texts.data(), nullptr, nullptr, 0) == 1;
+        return PQsendQueryParams(conn_, c.sql.constData(), texts.size(), types, texts.data(), nullptr, nullptr, 0) == 1;
     case Command::Prepared:
-        return PQsendQueryPrepared(conn_, c.sql.constData(), int(texts.size()), texts.data(), nullptr, nullptr, 0) == 1;
+        return PQsendQueryPrepared(conn_, c.sql.constData(), texts.size(), texts.data(), nullptr, nullptr, 0) == 1;
     case Command::Prepare:
         return PQsendPrepare(conn_, c.name.constData(), c.sql.constData(), int(v.types.size()), types) == 1;
     }
@@ -343,8 +359,8 @@ Result Connection::runOnce(const QByteArray& sql, const BoundValues& values)
 {
     checkAlive();
     sessionCurrent_ = false;
-    const std::vector<const char*> texts = pointers(values);
-    Result r(PQexecParams(conn_, sql.constData(), int(texts.size()), reinterpret_cast<const Oid*>(values.types.data()),
+    const Pointers texts(values);
+    Result r(PQexecParams(conn_, sql.constData(), texts.size(), reinterpret_cast<const Oid*>(values.types.data()),
                           texts.data(), nullptr, nullptr, 0));
     if (!succeeded(r.get())) fail(r.get());
     return r;
@@ -560,6 +576,7 @@ OpenedCursor Connection::openCursor(const QString& sql, const QString& key, cons
     const bool alone = small && shape->sessionNeutral;
     ReaderLease reader(takeReader().release(), ReaderReturn{readers_});
     std::vector<Command> commands;
+    commands.reserve(5);   // the most a trip here sends: made once, not grown
     // The session's values the reader lacks, kept for the reads after this one: set in their own
     // transaction, so that a read that fails, or is rolled back, does not take them away.
     BoundValues changes;

@@ -39,20 +39,25 @@ void describeColumns(const pg_result* r, const SqlStep& step, ResultSet& into, s
     }
 }
 
-// Appends the rows [from, to) of `r`.
+// Appends the rows [from, to) of `r`: each value read, converted and stored in one step.
 void appendRows(ResultSet& into, const pg_result* r, int from, int to, const std::vector<unsigned>& oids)
 {
     const int columns = int(oids.size());
-    std::vector<CellValue> values(static_cast<size_t>(columns));
-    std::vector<QByteArray> scratch(static_cast<size_t>(columns));
+    QByteArray scratch;
+    std::vector<int> lengths(oids.size());   // the row's, asked of libpq once
     for (int row = from; row < to; ++row) {
+        size_t most = 0;
         for (int c = 0; c < columns; ++c) {
-            CellValue& v = values[size_t(c)];
-            const int length = PQgetlength(r, row, c);   // only an empty value may be NULL
-            if (length == 0 && PQgetisnull(r, row, c)) v.type = CellValue::Null;
-            else cellValue(oids[size_t(c)], PQgetvalue(r, row, c), length, v, scratch[size_t(c)]);
+            lengths[size_t(c)] = PQgetlength(r, row, c);
+            most += size_t(lengths[size_t(c)]) + kStoredOverhead;
         }
-        into.appendRow(values.data(), columns);
+        ResultSet::RowWriter values = into.beginRow(most);
+        for (int c = 0; c < columns; ++c) {
+            const int length = lengths[size_t(c)];   // only an empty value may be NULL
+            if (length == 0 && PQgetisnull(r, row, c)) values.null();
+            else storeValue(oids[size_t(c)], PQgetvalue(r, row, c), length, values, scratch);
+        }
+        into.endRow(values);
     }
 }
 

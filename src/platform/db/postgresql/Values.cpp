@@ -85,45 +85,37 @@ double numberFromText(const char* text, int length)
     return negative ? -value : value;
 }
 
-void cellValue(unsigned oid, const char* text, int length, CellValue& into, QByteArray& scratch)
+void storeValue(unsigned oid, const char* text, int length, ResultSet::RowWriter& into, QByteArray& scratch)
 {
     switch (oid) {
     case Int2: case Int4: case Int8:
-        into.type = CellValue::Integer;
-        into.integer = std::strtoll(text, nullptr, 10);
+        into.integer(std::strtoll(text, nullptr, 10));
         return;
     case Bool:
-        into.type = CellValue::Integer;
-        into.integer = text[0] == 't' ? 1 : 0;
+        into.integer(text[0] == 't' ? 1 : 0);
         return;
     case Numeric: case Float4: case Float8:
-        into.type = CellValue::Float;
-        into.number = numberFromText(text, length);
+        into.number(numberFromText(text, length));
         return;
     case Void:
-        into.type = CellValue::Null;
+        into.null();
         return;
-    case Date:   // "yyyy-MM-dd"
+    case Date: {   // "yyyy-MM-dd"
         scratch = QByteArray(text, length) + " 00:00:00";
         break;
+    }
     case Timestamp: case TimestampTz:   // "yyyy-MM-dd HH:mm:ss[.ffffff][+zz]"
-        scratch = QByteArray(text, std::min(length, 19));
-        break;
+        into.text(text, quint32(std::min(length, 19)));
+        return;
     case Bytea:   // "\x" and hex digits
         scratch = QByteArray::fromHex(QByteArray::fromRawData(text + 2, std::max(length - 2, 0)));
-        into.type = CellValue::Blob;
-        into.data = scratch.constData();
-        into.length = quint32(scratch.size());
+        into.blob(scratch.constData(), quint32(scratch.size()));
         return;
     default:
-        into.type = CellValue::Text;
-        into.data = text;
-        into.length = quint32(length);
+        into.text(text, quint32(length));
         return;
     }
-    into.type = CellValue::Text;
-    into.data = scratch.constData();
-    into.length = quint32(scratch.size());
+    into.text(scratch.constData(), quint32(scratch.size()));
 }
 
 }  // namespace db::postgresql

@@ -22,8 +22,12 @@ std::optional<QByteArray> parameterText(const QVariant& value);
 // for the common values (up to 15 or so digits).
 double numberFromText(const char* text, int length);
 
-// One value of a result column of type `oid` as the datasets take it. `scratch` keeps converted bytes
-// (dates, decoded blobs) until the row has been appended.
-void cellValue(unsigned oid, const char* text, int length, CellValue& into, QByteArray& scratch);
+// Bytes a value of a row may take beyond its text's length: a date's text grows from 10 to 19
+// characters, with the tag and length before it.
+constexpr size_t kStoredOverhead = 24;
+
+// One value of a result column of type `oid`, stored as the datasets take it: at most its text's
+// length and kStoredOverhead bytes. `scratch` holds converted bytes (dates, decoded blobs) meanwhile.
+void storeValue(unsigned oid, const char* text, int length, ResultSet::RowWriter& into, QByteArray& scratch);
 
 }  // namespace db::postgresql
