@@ -1,7 +1,7 @@
 #include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
 
 #include "fiscal/DetalheControles.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/ValidaClassificacao.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -35,12 +35,12 @@ namespace {
 
 }  // namespace
 
-TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Classificacao_Fiscal_Detalhe* owner)
-    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheCliente")), detalhe_(owner), fonte_(owner->DS_ClientePisCofins)
+TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TDetailForm* owner, db::TDataSource* variacoes)
+    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheCliente")), detalhe_(owner), fonte_(variacoes)
 {
     setWindowTitle(QStringLiteral("Variações PIS/COFINS por Cliente da Classificação Fiscal "));
 
-    db::TQuery* q = owner->Q_ClientePisCofins;
+    db::TQuery* q = variacoes->DataSet();
     UPD_ClientePisCofins = new db::TUpdateSQL(owner, QStringLiteral("UPD_ClientePisCofins"));
     UPD_ClientePisCofins->ModifySQL.SetText(QStringLiteral(
         "update /*PRG #1501*/ kelba_fis.classificacao_fiscal_cliente\r\n"
@@ -139,7 +139,7 @@ TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Cl
 
 db::TField& TF_ClassificacaoFiscalDetalheCliente::campo(const QString& name) const
 {
-    return detalhe_->Q_ClientePisCofins->FieldByName(name);
+    return fonte_->DataSet()->FieldByName(name);
 }
 
 void TF_ClassificacaoFiscalDetalheCliente::FormShow(QObject* Sender)
@@ -244,8 +244,7 @@ void TF_ClassificacaoFiscalDetalheCliente::dbeSituacaoTributariaExit(QObject*)
         }
     }
     // The revenue nature is taken only where the output situation requires one.
-    const bool obriga =
-        detalhe_->obrigaNaturezaReceitaNTributada(campo(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString()) != QLatin1String("N");
+    const bool obriga = Classificacao::obrigaNaturezaReceitaNTributada(campo(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString());
     Habilita(dbeNaturezaReceita, obriga);
     btnNaturezaReceita->setEnabled(obriga);
     if (!obriga)

@@ -1,7 +1,6 @@
 #include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
 
 #include "fiscal/DetalheControles.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -23,12 +22,12 @@
 
 using namespace Detalhe;
 
-TF_ClassificacaoFiscalDetalheFCP::TF_ClassificacaoFiscalDetalheFCP(TF_Classificacao_Fiscal_Detalhe* owner)
-    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheFCP")), detalhe_(owner), fonte_(owner->DS_FundoCombatePobreza)
+TF_ClassificacaoFiscalDetalheFCP::TF_ClassificacaoFiscalDetalheFCP(TDetailForm* owner, db::TDataSource* aliquotas)
+    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheFCP")), detalhe_(owner), fonte_(aliquotas)
 {
     setWindowTitle(QStringLiteral("Variações Fundo Combate Pobreza da Classificação Fiscal "));
 
-    db::TQuery* q = owner->Q_FundoCombatePobreza;
+    db::TQuery* q = aliquotas->DataSet();
     UPD_FundoCombatePobreza = new db::TUpdateSQL(owner, QStringLiteral("UPD_FundoCombatePobreza"));
     UPD_FundoCombatePobreza->ModifySQL.SetText(QStringLiteral(
         "update kelba_fis.classificacao_fiscal_fcp\r\n"
@@ -119,7 +118,7 @@ void TF_ClassificacaoFiscalDetalheFCP::dbdtUFExit(QObject*)
 {
     // A state that is not registered only loses its name; the database refuses it at save.
     const QVariant nome = BuscaValor(QStringLiteral("KELBA_MAT.ESTADO"), QStringLiteral("NOME"), QStringLiteral("UF"), QString(),
-                                     detalhe_->Q_FundoCombatePobreza->FieldByName(QStringLiteral("UF")).AsString());
+                                     fonte_->DataSet()->FieldByName(QStringLiteral("UF")).AsString());
     Escreve(fonte_, QStringLiteral("NOME_ESTADO"), nome);
 }
 

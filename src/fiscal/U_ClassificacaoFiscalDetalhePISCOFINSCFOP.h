@@ -6,5 +6,6 @@
 class TF_ClassificacaoFiscalDetalhePISCOFINSCFOP : public TVariacaoPisCofinsCfop {
     Q_OBJECT
 public:
-    explicit TF_ClassificacaoFiscalDetalhePISCOFINSCFOP(TF_Classificacao_Fiscal_Detalhe* owner);
+    // Edits the rows of `variacoes`, one of the classification editor's lists by CFOP.
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOP(TDetailForm* owner, db::TDataSource* variacoes);
 };

@@ -7,5 +7,6 @@
 class TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica : public TVariacaoPisCofinsCfop {
     Q_OBJECT
 public:
-    explicit TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(TF_Classificacao_Fiscal_Detalhe* owner);
+    // Edits the rows of `variacoes`, one of the classification editor's lists by CFOP.
+    TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(TDetailForm* owner, db::TDataSource* variacoes);
 };

@@ -6,6 +6,7 @@
 #include "db/TUpdateSQL.h"
 #include "fiscal/ColunasEditaveis.h"
 #include "fiscal/CorrecaoEmLote.h"
+#include "fiscal/MensagemDaRegra.h"
 #include "fiscal/RodapeMarcacao.h"
 #include "forms/ListStatusLine.h"
 #include "host/Permissoes.h"
@@ -197,11 +198,8 @@ void TF_Classificacao_Fiscal_CEST::grdCESTTBCestSugeridoTyped(int Row, const QSt
 {
     // What the classification's own save would refuse is not written through here either.
     const QString cest = Text.trimmed();
-    if (!cest.isEmpty() && ApenasDigitos(cest).size() != 7) {
-        ui::MessageDlg(Traduzido(QStringLiteral("Código CEST inválido, é necessário informar 7 digitos!"),
-                                 QStringLiteral("¡Código CEST inválido, es necesario informar 7 dígitos!"),
-                                 QStringLiteral("Invalid CEST code: it must have 7 digits!")),
-                       ui::mtError, ui::mbOK);
+    if (!Classificacao::CestValido(cest)) {
+        ui::MessageDlg(Traduzido(Classificacao::MensagemCestInvalido()), ui::mtError, ui::mbOK);
         ui::Abort();
     }
     gravaSugestao(Row, cest);

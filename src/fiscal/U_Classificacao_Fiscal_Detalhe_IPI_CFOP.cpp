@@ -1,7 +1,6 @@
 #include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 
 #include "fiscal/DetalheControles.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -24,10 +23,10 @@
 
 using namespace Detalhe;
 
-TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(TF_Classificacao_Fiscal_Detalhe* owner)
+TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(TDetailForm* owner, db::TDataSource* variacoes)
     : TF_DetailGrid2(owner, QStringLiteral("F_Classificacao_Fiscal_Detalhe_IPI_CFOP")),
-      Q_IPI_CFOP(owner->Q_IPI_CFOP),
-      DS_IPI_CFOP(owner->DS_IPI_CFOP),
+      Q_IPI_CFOP(variacoes->DataSet()),
+      DS_IPI_CFOP(variacoes),
       detalhe_(owner)
 {
     setWindowTitle(QStringLiteral("Variações IPI por CFOP da Classificação Fiscal - Tabela TIPI"));

@@ -1,0 +1,97 @@
+#pragma once
+// The rules a classification and its PIS/COFINS variations by CFOP keep to be saved, apart from any
+// window: the record is read from the dataset as plain values, and the answer is the list of what is
+// wrong, in the order the screens check it. A screen shows the first one and focuses its field.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace db {
+class TQuery;
+}
+
+namespace Classificacao {
+
+// A message in the three languages of the session (Portuguese, Spanish, English).
+struct Mensagem {
+    QString portugues;
+    QString espanhol;
+    QString ingles;
+    bool operator==(const Mensagem&) const = default;
+};
+
+// Errors show the error icon; the missing revenue nature is a warning.
+enum class Gravidade { Erro, Aviso };
+
+struct Violacao {
+    QString campo;   // the dataset field the rule is about
+    Mensagem mensagem;
+    Gravidade gravidade = Gravidade::Erro;
+};
+
+// What the classification rules read of a row of KELBA_FIS.CLASSIFICACAO_FISCAL and its derived
+// columns.
+struct Registro {
+    std::optional<QString> codigoNcm;   // none when the field is null
+    QString codigoCest;
+    QString situacaoPisCofins;
+    QString codigoNaturezaReceita;
+    QVariant idNaturezaReceita;   // null when none
+    QString situacaoPcFisica;
+    QString codigoNaturezaReceitaFisica;
+    QVariant idNaturezaReceitaFisica;
+    QDateTime inicioVigencia;   // invalid when null
+    QDateTime fimVigencia;
+
+    static Registro Le(db::TQuery& classificacao);
+};
+
+// What the rules read of a row of a PIS/COFINS variation by CFOP; the CFOP may appear once per
+// classification in each table.
+struct VariacaoPorCfop {
+    QString tabela;   // kelba_fis.classificacao_fiscal_pc or its natural-person twin
+    QString chave;    // the table's key column
+    QVariant id;
+    QVariant idClassificacao;
+    QString cfop;
+    QString situacaoPisCofins;
+    QString codigoNaturezaReceita;
+    QVariant idNaturezaReceita;
+
+    static VariacaoPorCfop Le(db::TQuery& variacao, const QString& tabela, const QString& chave);
+};
+
+// What an output PIS/COFINS situation says: taxed at zero rate or exempt, it requires a revenue
+// nature not taxed. An empty code or one that is no output situation requires nothing.
+struct SituacaoPisCofins {
+    bool obrigaNaturezaReceita = false;
+};
+SituacaoPisCofins FatosDaSituacaoPisCofins(const QString& codigoSituacaoPisCofins);
+inline bool obrigaNaturezaReceitaNTributada(const QString& codigoSituacaoPisCofins)
+{
+    return FatosDaSituacaoPisCofins(codigoSituacaoPisCofins).obrigaNaturezaReceita;
+}
+// The message of a missing revenue nature where the situation requires one.
+Mensagem MensagemErroNaturezaReceita();
+
+// What an IPI situation says: its description, the taxation type it fixes (none: the user chooses)
+// and its zero-rate flag as stored (1: taxed at zero rate; null reads 0). None when the code is not
+// registered.
+struct SituacaoIpi {
+    QVariant descricao;
+    std::optional<int> tipoTributacao;
+    int tributadoAliquotaZero = 0;
+};
+std::optional<SituacaoIpi> FatosDaSituacaoIpi(const QString& codigoSituacaoIpi);
+
+// A CEST code is empty or has seven digits (other characters do not count).
+bool CestValido(const QString& codigoCest);
+Mensagem MensagemCestInvalido();
+
+std::vector<Violacao> Valida(const Registro& registro);
+std::vector<Violacao> Valida(const VariacaoPorCfop& variacao);
+
+}  // namespace Classificacao
