@@ -1,6 +1,7 @@
 #include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
 
 #include "fiscal/DetalheControles.h"
+#include "fiscal/MensagemDaRegra.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -142,29 +143,14 @@ void TF_ClassificacaoFiscalDetalheFCP::Q_FundoCombatePobrezaNewRecord(db::TQuery
 
 void TF_ClassificacaoFiscalDetalheFCP::Q_FundoCombatePobrezaBeforePost(db::TQuery& DataSet)
 {
-    if (DataSet.FieldByName(QStringLiteral("aliquota_fcp")).AsFloat() == 0) {
-        ui::MessageDlg(Traduzido(QStringLiteral("ATENÇÃO: É necessário informar o campo \"% Aliquota\"! Por favor verifique."),
-                                 QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo \"% Alícuota\"! Por favor verifique."),
-                                 QStringLiteral("WARNING: The \"% Rate\" field is required! Please check.")),
-                       ui::mtInformation, ui::mbOK);
-        ui::Abort();
-    }
-    if (DataSet.State() != db::TDataSetState::Insert) return;
-    db::TQuery existe(nullptr, QStringLiteral("Q_UFExiste"));
-    existe.SQL().Add(QStringLiteral("select 1 from kelba_fis.classificacao_fiscal_fcp"));
-    existe.SQL().Add(QStringLiteral(" where id_classificacao_fiscal = :id_classificacao_fiscal and Uf = :Uf"));
-    existe.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(DataSet.FieldByName(QStringLiteral("id_classificacao_fiscal")).AsFloat());
-    existe.ParamByName(QStringLiteral("Uf")).SetAsString(DataSet.FieldByName(QStringLiteral("uf")).AsString());
-    existe.Open();
-    if (existe.IsEmpty()) return;
-    const QString classificacao = TextoDeNumero(DataSet.FieldByName(QStringLiteral("id_classificacao_fiscal")).AsFloat());
-    const QString descricao = detalhe_->MainTable->FieldByName(QStringLiteral("DESCRICAO")).AsString();
-    ui::MessageDlg(Traduzido(QStringLiteral("ATENÇÃO: A UF informada já foi cadastrada para Classificação Fiscal: ("),
-                             QStringLiteral("ATENCIÓN: La UF informada ya fue registrada para la Clasificación Fiscal: ("),
-                             QStringLiteral("WARNING: The state given is already registered for the Tax Classification: (")) +
-                       classificacao + QStringLiteral(") ") + descricao + QStringLiteral("."),
-                   ui::mtWarning, ui::mbOK);
-    if (PodeFocar(dbdtUF)) dbdtUF->setFocus();
+    const std::vector<Classificacao::Violacao> violacoes = Classificacao::Valida(
+        Classificacao::AliquotaFcp::Le(DataSet, detalhe_->MainTable->FieldByName(QStringLiteral("DESCRICAO")).AsString()));
+    if (violacoes.empty()) return;
+    const Classificacao::Violacao& primeira = violacoes.front();
+    // The missing rate is told as information and leaves the focus; a repeated state takes it to the state.
+    const bool ufRepetida = primeira.campo == QLatin1String("uf");
+    ui::MessageDlg(Traduzido(primeira.mensagem), ufRepetida ? ui::mtWarning : ui::mtInformation, ui::mbOK);
+    if (ufRepetida && PodeFocar(dbdtUF)) dbdtUF->setFocus();
     ui::Abort();
 }
 

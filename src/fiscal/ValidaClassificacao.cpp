@@ -39,7 +39,7 @@ bool naturezaForaDaSituacao(const QVariant& idNatureza, const QString& situacao)
     return !idNatureza.isNull() && situacaoDaNatureza(idNatureza) != situacao;
 }
 
-bool cfopRepetido(const VariacaoPorCfop& v)
+bool cfopRepetido(const LinhaPorCfop& v)
 {
     // Table and key are the screen's own names, never typed by the user.
     db::TQuery q(nullptr, QStringLiteral("Q_CFOPDuplicado"));
@@ -50,6 +50,17 @@ bool cfopRepetido(const VariacaoPorCfop& v)
     q.ParamByName(QStringLiteral("codigo_natureza_operacao")).SetAsString(v.cfop);
     q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(v.idClassificacao.toDouble());
     q.ParamByName(v.chave).SetAsFloat(v.id.toDouble());
+    q.Open();
+    return !q.IsEmpty();
+}
+
+bool ufRepetida(const AliquotaFcp& r)
+{
+    db::TQuery q(nullptr, QStringLiteral("Q_UFExiste"));
+    q.SQL().Add(QStringLiteral("select 1 from kelba_fis.classificacao_fiscal_fcp"));
+    q.SQL().Add(QStringLiteral(" where id_classificacao_fiscal = :id_classificacao_fiscal and Uf = :Uf"));
+    q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(r.idClassificacao.toDouble());
+    q.ParamByName(QStringLiteral("Uf")).SetAsString(r.uf);
     q.Open();
     return !q.IsEmpty();
 }
@@ -73,17 +84,35 @@ Registro Registro::Le(db::TQuery& c)
     return r;
 }
 
+LinhaPorCfop LinhaPorCfop::Le(db::TQuery& l, const QString& tabela, const QString& chave)
+{
+    LinhaPorCfop r;
+    r.tabela = tabela;
+    r.chave = chave;
+    r.id = valor(l, chave);
+    r.idClassificacao = valor(l, QStringLiteral("ID_CLASSIFICACAO_FISCAL"));
+    r.cfop = texto(l, "CODIGO_NATUREZA_OPERACAO");
+    return r;
+}
+
 VariacaoPorCfop VariacaoPorCfop::Le(db::TQuery& v, const QString& tabela, const QString& chave)
 {
     VariacaoPorCfop r;
-    r.tabela = tabela;
-    r.chave = chave;
-    r.id = valor(v, chave);
-    r.idClassificacao = valor(v, QStringLiteral("ID_CLASSIFICACAO_FISCAL"));
-    r.cfop = texto(v, "CODIGO_NATUREZA_OPERACAO");
+    r.linha = LinhaPorCfop::Le(v, tabela, chave);
     r.situacaoPisCofins = texto(v, "CODIGO_SITUACAO_PIS_COFINS");
     r.codigoNaturezaReceita = texto(v, "CODIGO_NATUREZA_RECEITA");
     r.idNaturezaReceita = valor(v, QStringLiteral("id_natureza_receita_pis_cofins"));
+    return r;
+}
+
+AliquotaFcp AliquotaFcp::Le(db::TQuery& a, const QString& descricaoClassificacao)
+{
+    AliquotaFcp r;
+    r.nova = a.State() == db::TDataSetState::Insert;
+    r.idClassificacao = valor(a, QStringLiteral("id_classificacao_fiscal"));
+    r.descricaoClassificacao = descricaoClassificacao;
+    r.uf = texto(a, "uf");
+    r.aliquotaFcp = a.FieldByName(QStringLiteral("aliquota_fcp")).AsFloat();
     return r;
 }
 
@@ -185,6 +214,16 @@ std::vector<Violacao> Valida(const Registro& r)
     return v;
 }
 
+std::vector<Violacao> Valida(const LinhaPorCfop& r)
+{
+    std::vector<Violacao> v;
+    if (cfopRepetido(r))
+        v.push_back({QStringLiteral("CODIGO_NATUREZA_OPERACAO"),
+                     {QStringLiteral("ATENÇÃO: CFOP já Cadastrado. Por favor Verifique"), QStringLiteral("ATENCIÓN: CFOP ya registrado. Por favor verifique"),
+                      QStringLiteral("WARNING: CFOP already registered. Please check")}});
+    return v;
+}
+
 std::vector<Violacao> Valida(const VariacaoPorCfop& r)
 {
     std::vector<Violacao> v;
@@ -198,10 +237,27 @@ std::vector<Violacao> Valida(const VariacaoPorCfop& r)
                                      "informada. Por favor verifique"),
                       QStringLiteral("WARNING: The nature of non-taxed revenue code does not belong to the tax situation entered. "
                                      "Please check")}});
-    if (cfopRepetido(r))
-        v.push_back({QStringLiteral("CODIGO_NATUREZA_OPERACAO"),
-                     {QStringLiteral("ATENÇÃO: CFOP já Cadastrado. Por favor Verifique"), QStringLiteral("ATENCIÓN: CFOP ya registrado. Por favor verifique"),
-                      QStringLiteral("WARNING: CFOP already registered. Please check")}});
+    for (Violacao& repetido : Valida(r.linha)) v.push_back(std::move(repetido));
+    return v;
+}
+
+std::vector<Violacao> Valida(const AliquotaFcp& r)
+{
+    std::vector<Violacao> v;
+    if (r.aliquotaFcp == 0)
+        v.push_back({QStringLiteral("aliquota_fcp"),
+                     {QStringLiteral("ATENÇÃO: É necessário informar o campo \"% Aliquota\"! Por favor verifique."),
+                      QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo \"% Alícuota\"! Por favor verifique."),
+                      QStringLiteral("WARNING: The \"% Rate\" field is required! Please check.")}});
+    if (r.nova && ufRepetida(r)) {
+        // The classification as "(key) description.", its key written as the screens write numbers.
+        const QString classificacao = QString::number(r.idClassificacao.toDouble(), 'g', 15) + QStringLiteral(") ") + r.descricaoClassificacao + QStringLiteral(".");
+        v.push_back({QStringLiteral("uf"),
+                     {QStringLiteral("ATENÇÃO: A UF informada já foi cadastrada para Classificação Fiscal: (") + classificacao,
+                      QStringLiteral("ATENCIÓN: La UF informada ya fue registrada para la Clasificación Fiscal: (") + classificacao,
+                      QStringLiteral("WARNING: The state given is already registered for the Tax Classification: (") + classificacao},
+                     Gravidade::Aviso});
+    }
     return v;
 }
 

@@ -49,19 +49,37 @@ struct Registro {
     static Registro Le(db::TQuery& classificacao);
 };
 
-// What the rules read of a row of a PIS/COFINS variation by CFOP; the CFOP may appear once per
-// classification in each table.
-struct VariacaoPorCfop {
-    QString tabela;   // kelba_fis.classificacao_fiscal_pc or its natural-person twin
+// A row of one of a classification's lists by CFOP (IPI, PIS/COFINS of legal entities or of natural
+// persons): a CFOP appears once per classification in each list.
+struct LinhaPorCfop {
+    QString tabela;   // the list's table, e.g. kelba_fis.classificacao_fiscal_pc
     QString chave;    // the table's key column
     QVariant id;
     QVariant idClassificacao;
     QString cfop;
+
+    static LinhaPorCfop Le(db::TQuery& linha, const QString& tabela, const QString& chave);
+};
+
+// What the rules read of a row of a PIS/COFINS variation by CFOP.
+struct VariacaoPorCfop {
+    LinhaPorCfop linha;
     QString situacaoPisCofins;
     QString codigoNaturezaReceita;
     QVariant idNaturezaReceita;
 
     static VariacaoPorCfop Le(db::TQuery& variacao, const QString& tabela, const QString& chave);
+};
+
+// What the rules read of an FCP rate by state; a state appears once per classification.
+struct AliquotaFcp {
+    bool nova = false;   // being inserted: only a new row can repeat a state
+    QVariant idClassificacao;
+    QString descricaoClassificacao;   // named in the message of a repeated state
+    QString uf;
+    double aliquotaFcp = 0;
+
+    static AliquotaFcp Le(db::TQuery& aliquota, const QString& descricaoClassificacao);
 };
 
 // What an output PIS/COFINS situation says: taxed at zero rate or exempt, it requires a revenue
@@ -92,6 +110,8 @@ bool CestValido(const QString& codigoCest);
 Mensagem MensagemCestInvalido();
 
 std::vector<Violacao> Valida(const Registro& registro);
+std::vector<Violacao> Valida(const LinhaPorCfop& linha);
 std::vector<Violacao> Valida(const VariacaoPorCfop& variacao);
+std::vector<Violacao> Valida(const AliquotaFcp& aliquota);
 
 }  // namespace Classificacao

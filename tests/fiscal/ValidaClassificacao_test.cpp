@@ -138,7 +138,12 @@ protected:
                  "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, descricao, codigo_classificacao, codigo_ncm)"
                  " values (902, 'Éguas', 200, '01012900')",
                  "insert into kelba_fis.classificacao_fiscal_pc (id_classificacao_pc, id_classificacao_fiscal, codigo_natureza_operacao,"
-                 " codigo_situacao_pis_cofins, aliquota_pis, aliquota_cofins) values (1001, 901, 5101, '01', 1, 1)"}) {
+                 " codigo_situacao_pis_cofins, aliquota_pis, aliquota_cofins) values (1001, 901, 5101, '01', 1, 1)",
+                 "insert into kelba_fis.classificacao_fiscal_cfop (id_classificacao_fiscal_cfop, id_classificacao_fiscal, codigo_natureza_operacao,"
+                 " tipo_tributacao_ipi, aliquota_ipi) values (2001, 901, 5102, 1, 5)",
+                 "insert into kelba_mat.estado (uf, nome) values ('RJ', 'Rio de Janeiro')",
+                 "insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal_fcp, id_classificacao_fiscal, uf, aliquota_fcp)"
+                 " values (3001, 901, 'RJ', 2)"}) {
             db::TQuery q;
             q.SQL().SetText(QString::fromUtf8(sql));
             q.ExecSQL();
@@ -311,14 +316,70 @@ TEST_F(RegrasComSituacoes, VariacaoPorCfop)
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.tabela + " " + QString::number(c.id) + " " + c.cfop + " " + c.situacao).toStdString());
         VariacaoPorCfop v;
-        v.tabela = c.tabela;
-        v.chave = c.tabela == juridica ? QStringLiteral("ID_CLASSIFICACAO_PC") : QStringLiteral("ID_CLASSIFICACAO_PC_FISICA");
-        v.id = c.id;
-        v.idClassificacao = c.classificacao;
-        v.cfop = QString::fromLatin1(c.cfop);
+        v.linha.tabela = c.tabela;
+        v.linha.chave = c.tabela == juridica ? QStringLiteral("ID_CLASSIFICACAO_PC") : QStringLiteral("ID_CLASSIFICACAO_PC_FISICA");
+        v.linha.id = c.id;
+        v.linha.idClassificacao = c.classificacao;
+        v.linha.cfop = QString::fromLatin1(c.cfop);
         v.situacaoPisCofins = QString::fromLatin1(c.situacao);
         v.codigoNaturezaReceita = QString::fromLatin1(c.codigoNatureza);
         v.idNaturezaReceita = c.natureza;
         EXPECT_EQ(descreve(Classificacao::Valida(v)), c.esperado);
+    }
+}
+
+TEST_F(RegrasComSituacoes, CfopDaVariacaoDeIpi)
+{
+    struct Caso {
+        double id;
+        double classificacao;
+        const char* cfop;
+        bool repetido;
+    };
+    const Caso casos[] = {{2002, 901, "5102", true}, {2001, 901, "5102", false}, {2002, 902, "5102", false}, {2002, 901, "5101", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString::number(c.id).toStdString() + " " + c.cfop);
+        Classificacao::LinhaPorCfop l;
+        l.tabela = QStringLiteral("KELBA_FIS.CLASSIFICACAO_FISCAL_CFOP");
+        l.chave = QStringLiteral("ID_CLASSIFICACAO_FISCAL_CFOP");
+        l.id = c.id;
+        l.idClassificacao = c.classificacao;
+        l.cfop = QString::fromLatin1(c.cfop);
+        EXPECT_EQ(descreve(Classificacao::Valida(l)), c.repetido ? QStringList{"CODIGO_NATUREZA_OPERACAO: " + kCfopRepetido} : QStringList{});
+    }
+}
+
+TEST_F(RegrasComSituacoes, AliquotaFcpPorEstado)
+{
+    const QString semAliquota = QStringLiteral("ATENÇÃO: É necessário informar o campo \"% Aliquota\"! Por favor verifique.");
+    const QString ufRepetida = QStringLiteral("ATENÇÃO: A UF informada já foi cadastrada para Classificação Fiscal: (901) Cavalos.");
+    struct Caso {
+        bool nova;
+        double classificacao;
+        const char* uf;
+        double aliquota;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {true, 901, "SP", 2, {}},
+        {true, 901, "RJ", 2, {"uf: " + ufRepetida}},
+        {false, 901, "RJ", 2, {}},   // the row itself, being changed
+        {true, 902, "RJ", 2, {}},
+        {false, 901, "SP", 0, {"aliquota_fcp: " + semAliquota}},
+        {true, 901, "RJ", 0, {"aliquota_fcp: " + semAliquota, "uf: " + ufRepetida}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.nova ? "new " : "") + c.uf + " " + QString::number(c.aliquota).toStdString());
+        Classificacao::AliquotaFcp a;
+        a.nova = c.nova;
+        a.idClassificacao = c.classificacao;
+        a.descricaoClassificacao = QStringLiteral("Cavalos");
+        a.uf = QString::fromLatin1(c.uf);
+        a.aliquotaFcp = c.aliquota;
+        const std::vector<Violacao> v = Classificacao::Valida(a);
+        EXPECT_EQ(descreve(v), c.esperado);
+        if (!v.empty() && v.back().campo == "uf") {
+            EXPECT_EQ(v.back().mensagem.ingles, QStringLiteral("WARNING: The state given is already registered for the Tax Classification: (901) Cavalos."));
+        }
     }
 }
