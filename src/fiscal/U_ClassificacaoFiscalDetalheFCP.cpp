@@ -147,10 +147,9 @@ void TF_ClassificacaoFiscalDetalheFCP::Q_FundoCombatePobrezaBeforePost(db::TQuer
         Classificacao::AliquotaFcp::Le(DataSet, detalhe_->MainTable->FieldByName(QStringLiteral("DESCRICAO")).AsString()));
     if (violacoes.empty()) return;
     const Classificacao::Violacao& primeira = violacoes.front();
-    // The missing rate is told as information and leaves the focus; a repeated state takes it to the state.
-    const bool ufRepetida = primeira.campo == QLatin1String("uf");
-    ui::MessageDlg(Traduzido(primeira.mensagem), ufRepetida ? ui::mtWarning : ui::mtInformation, ui::mbOK);
-    if (ufRepetida && PodeFocar(dbdtUF)) dbdtUF->setFocus();
+    ui::MessageDlg(Traduzido(primeira.mensagem), Icone(primeira.gravidade), ui::mbOK);
+    // A repeated state takes the user to the state; the missing rate leaves the focus where it is.
+    if (primeira.campo == QLatin1String("uf") && PodeFocar(dbdtUF)) dbdtUF->setFocus();
     ui::Abort();
 }
 

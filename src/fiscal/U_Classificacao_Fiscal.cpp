@@ -100,7 +100,7 @@ bool verificadaDepoisDaDescricao(const Classificacao::Violacao& violacao)
 // are in sight and keep the focus where it is.
 [[noreturn]] void recusa(const Classificacao::Violacao& violacao, TF_Classificacao_Fiscal_Detalhe* detalhe)
 {
-    ui::MessageDlg(Traduzido(violacao.mensagem), violacao.gravidade == Classificacao::Gravidade::Aviso ? ui::mtWarning : ui::mtError, ui::mbOK);
+    ui::MessageDlg(Traduzido(violacao.mensagem), Icone(violacao.gravidade), ui::mbOK);
     const QString& campo = violacao.campo;
     const bool fisica = campo == QLatin1String("CODIGO_NATUREZA_RECEITA_FISICA") || campo == QLatin1String("ID_NATUREZA_RECEITA_PC_FISICA");
     const bool outraSituacao = campo == QLatin1String("ID_NATUREZA_RECEITA_PIS_COFINS") || campo == QLatin1String("ID_NATUREZA_RECEITA_PC_FISICA");

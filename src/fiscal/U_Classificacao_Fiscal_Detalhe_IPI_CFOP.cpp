@@ -223,7 +223,7 @@ void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::Q_IPI_CFOPBeforePost(db::TQuery& 
     const std::vector<Classificacao::Violacao> violacoes = Classificacao::Valida(
         Classificacao::LinhaPorCfop::Le(DataSet, QStringLiteral("KELBA_FIS.CLASSIFICACAO_FISCAL_CFOP"), QStringLiteral("ID_CLASSIFICACAO_FISCAL_CFOP")));
     if (!violacoes.empty()) {
-        ui::MessageDlg(Traduzido(violacoes.front().mensagem), ui::mtError, ui::mbOK);
+        ui::MessageDlg(Traduzido(violacoes.front().mensagem), Icone(violacoes.front().gravidade), ui::mbOK);
         ui::Abort();
     }
 }

@@ -54,6 +54,17 @@ bool cfopRepetido(const LinhaPorCfop& v)
     return !q.IsEmpty();
 }
 
+bool clienteRepetido(const VariacaoPorCliente& r)
+{
+    db::TQuery q(nullptr, QStringLiteral("Q_ClienteExiste"));
+    q.SQL().Add(QStringLiteral("select 1 from kelba_fis.classificacao_fiscal_cliente"));
+    q.SQL().Add(QStringLiteral(" where id_classificacao_fiscal = :id_classificacao_fiscal and codigo_cliente = :codigo_cliente"));
+    q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(r.idClassificacao.toDouble());
+    q.ParamByName(QStringLiteral("codigo_cliente")).SetAsFloat(r.codigoCliente);
+    q.Open();
+    return !q.IsEmpty();
+}
+
 bool ufRepetida(const AliquotaFcp& r)
 {
     db::TQuery q(nullptr, QStringLiteral("Q_UFExiste"));
@@ -102,6 +113,18 @@ VariacaoPorCfop VariacaoPorCfop::Le(db::TQuery& v, const QString& tabela, const 
     r.situacaoPisCofins = texto(v, "CODIGO_SITUACAO_PIS_COFINS");
     r.codigoNaturezaReceita = texto(v, "CODIGO_NATUREZA_RECEITA");
     r.idNaturezaReceita = valor(v, QStringLiteral("id_natureza_receita_pis_cofins"));
+    return r;
+}
+
+VariacaoPorCliente VariacaoPorCliente::Le(db::TQuery& v, bool naturezaExigida)
+{
+    VariacaoPorCliente r;
+    r.nova = v.State() == db::TDataSetState::Insert;
+    r.idClassificacao = valor(v, QStringLiteral("id_classificacao_fiscal"));
+    r.codigoCliente = v.FieldByName(QStringLiteral("codigo_cliente")).AsFloat();
+    r.situacaoPisCofins = texto(v, "codigo_situacao_pis_cofins");
+    r.naturezaExigida = naturezaExigida;
+    r.idNaturezaReceita = v.FieldByName(QStringLiteral("id_natureza_receita_pis_cofins")).AsFloat();
     return r;
 }
 
@@ -241,6 +264,36 @@ std::vector<Violacao> Valida(const VariacaoPorCfop& r)
     return v;
 }
 
+std::vector<Violacao> Valida(const VariacaoPorCliente& r)
+{
+    std::vector<Violacao> v;
+    if (r.codigoCliente == 0)
+        v.push_back({QStringLiteral("codigo_cliente"),
+                     {QStringLiteral("ATENÇÃO: É necessário informar o campo Cliente! Por favor verifique."),
+                      QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo Cliente! Por favor verifique."),
+                      QStringLiteral("WARNING: The Customer field is required! Please check.")},
+                     Gravidade::Informacao});
+    if (r.situacaoPisCofins.trimmed().isEmpty())
+        v.push_back({QStringLiteral("codigo_situacao_pis_cofins"),
+                     {QStringLiteral("ATENÇÃO: É necessário informar o campo Situacao Tributária! Por favor verifique."),
+                      QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo Situación Tributaria! Por favor verifique."),
+                      QStringLiteral("WARNING: The Tax Situation field is required! Please check.")},
+                     Gravidade::Informacao});
+    if (r.naturezaExigida && r.idNaturezaReceita == 0)
+        v.push_back({QStringLiteral("id_natureza_receita_pis_cofins"),
+                     {QStringLiteral("ATENÇÃO: É necessário informar o campo Natureza Receita Não Tributada! Por favor verifique."),
+                      QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo Naturaleza de Ingreso No Tributado! Por favor verifique."),
+                      QStringLiteral("WARNING: The Nature of Non-taxed Revenue field is required! Please check.")},
+                     Gravidade::Informacao});
+    if (r.nova && clienteRepetido(r))
+        v.push_back({QStringLiteral("codigo_cliente"),
+                     {QStringLiteral("ATENÇÃO: O Cliente informado já foi cadastrado! Selecione outro cliente ou altere o registro existente."),
+                      QStringLiteral("ATENCIÓN: ¡El Cliente informado ya fue registrado! Seleccione otro cliente o modifique el registro existente."),
+                      QStringLiteral("WARNING: The customer given is already registered! Choose another customer or change the existing record.")},
+                     Gravidade::Confirmacao});
+    return v;
+}
+
 std::vector<Violacao> Valida(const AliquotaFcp& r)
 {
     std::vector<Violacao> v;
@@ -248,7 +301,8 @@ std::vector<Violacao> Valida(const AliquotaFcp& r)
         v.push_back({QStringLiteral("aliquota_fcp"),
                      {QStringLiteral("ATENÇÃO: É necessário informar o campo \"% Aliquota\"! Por favor verifique."),
                       QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo \"% Alícuota\"! Por favor verifique."),
-                      QStringLiteral("WARNING: The \"% Rate\" field is required! Please check.")}});
+                      QStringLiteral("WARNING: The \"% Rate\" field is required! Please check.")},
+                     Gravidade::Informacao});
     if (r.nova && ufRepetida(r)) {
         // The classification as "(key) description.", its key written as the screens write numbers.
         const QString classificacao = QString::number(r.idClassificacao.toDouble(), 'g', 15) + QStringLiteral(") ") + r.descricaoClassificacao + QStringLiteral(".");

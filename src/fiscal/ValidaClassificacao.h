@@ -23,8 +23,10 @@ struct Mensagem {
     bool operator==(const Mensagem&) const = default;
 };
 
-// Errors show the error icon; the missing revenue nature is a warning.
-enum class Gravidade { Erro, Aviso };
+// The icon a message is shown with, as the screens have always shown it: most refusals are errors,
+// a missing revenue nature or a repeated state a warning, the per-customer variation's missing fields
+// information and its repeated customer a question mark.
+enum class Gravidade { Erro, Aviso, Informacao, Confirmacao };
 
 struct Violacao {
     QString campo;   // the dataset field the rule is about
@@ -71,6 +73,19 @@ struct VariacaoPorCfop {
     static VariacaoPorCfop Le(db::TQuery& variacao, const QString& tabela, const QString& chave);
 };
 
+// What the rules read of a customer's PIS/COFINS variation; a customer appears once per
+// classification.
+struct VariacaoPorCliente {
+    bool nova = false;   // being inserted: only a new row can repeat a customer
+    QVariant idClassificacao;
+    double codigoCliente = 0;
+    QString situacaoPisCofins;
+    bool naturezaExigida = false;   // the screen takes a revenue nature for this situation
+    double idNaturezaReceita = 0;
+
+    static VariacaoPorCliente Le(db::TQuery& variacao, bool naturezaExigida);
+};
+
 // What the rules read of an FCP rate by state; a state appears once per classification.
 struct AliquotaFcp {
     bool nova = false;   // being inserted: only a new row can repeat a state
@@ -112,6 +127,7 @@ Mensagem MensagemCestInvalido();
 std::vector<Violacao> Valida(const Registro& registro);
 std::vector<Violacao> Valida(const LinhaPorCfop& linha);
 std::vector<Violacao> Valida(const VariacaoPorCfop& variacao);
+std::vector<Violacao> Valida(const VariacaoPorCliente& variacao);
 std::vector<Violacao> Valida(const AliquotaFcp& aliquota);
 
 }  // namespace Classificacao

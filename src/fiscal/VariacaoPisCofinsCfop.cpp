@@ -368,7 +368,7 @@ void TVariacaoPisCofinsCfop::BeforePost(db::TQuery& DataSet)
     const std::vector<Classificacao::Violacao> violacoes = Classificacao::Valida(Classificacao::VariacaoPorCfop::Le(DataSet, lista_.table, lista_.key));
     // A missing revenue nature is refused before the nature's text is joined for the grid.
     auto recusa = [&](const Classificacao::Violacao& violacao) {
-        ui::MessageDlg(Traduzido(violacao.mensagem), violacao.gravidade == Classificacao::Gravidade::Aviso ? ui::mtWarning : ui::mtError, ui::mbOK);
+        ui::MessageDlg(Traduzido(violacao.mensagem), Icone(violacao.gravidade), ui::mbOK);
         if (violacao.campo != QLatin1String("CODIGO_NATUREZA_OPERACAO")) DBEdtNatuReceNT->setFocus();
         ui::Abort();
     };

@@ -142,6 +142,9 @@ protected:
                  "insert into kelba_fis.classificacao_fiscal_cfop (id_classificacao_fiscal_cfop, id_classificacao_fiscal, codigo_natureza_operacao,"
                  " tipo_tributacao_ipi, aliquota_ipi) values (2001, 901, 5102, 1, 5)",
                  "insert into kelba_mat.estado (uf, nome) values ('RJ', 'Rio de Janeiro')",
+                 "insert into kelba_fin.cliente (codigo_cliente, razao_social) values (1, 'Haras Boa Vista')",
+                 "insert into kelba_fis.classificacao_fiscal_cliente (id_cf_cliente, id_classificacao_fiscal, codigo_cliente,"
+                 " codigo_situacao_pis_cofins) values (4001, 901, 1, '01')",
                  "insert into kelba_fis.classificacao_fiscal_fcp (id_classificacao_fiscal_fcp, id_classificacao_fiscal, uf, aliquota_fcp)"
                  " values (3001, 901, 'RJ', 2)"}) {
             db::TQuery q;
@@ -378,8 +381,54 @@ TEST_F(RegrasComSituacoes, AliquotaFcpPorEstado)
         a.aliquotaFcp = c.aliquota;
         const std::vector<Violacao> v = Classificacao::Valida(a);
         EXPECT_EQ(descreve(v), c.esperado);
+        for (const Violacao& violacao : v) EXPECT_EQ(violacao.gravidade, violacao.campo == "uf" ? Gravidade::Aviso : Gravidade::Informacao);
         if (!v.empty() && v.back().campo == "uf") {
             EXPECT_EQ(v.back().mensagem.ingles, QStringLiteral("WARNING: The state given is already registered for the Tax Classification: (901) Cavalos."));
         }
+    }
+}
+
+TEST_F(RegrasComSituacoes, VariacaoPorCliente)
+{
+    const QString semCliente = QStringLiteral("ATENÇÃO: É necessário informar o campo Cliente! Por favor verifique.");
+    const QString semSituacao = QStringLiteral("ATENÇÃO: É necessário informar o campo Situacao Tributária! Por favor verifique.");
+    const QString semNatureza = QStringLiteral("ATENÇÃO: É necessário informar o campo Natureza Receita Não Tributada! Por favor verifique.");
+    const QString repetido =
+        QStringLiteral("ATENÇÃO: O Cliente informado já foi cadastrado! Selecione outro cliente ou altere o registro existente.");
+    struct Caso {
+        bool nova;
+        double classificacao;
+        double cliente;
+        const char* situacao;
+        bool naturezaExigida;
+        double natureza;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {true, 902, 1, "01", false, 0, {}},
+        {true, 901, 1, "01", false, 0, {"codigo_cliente: " + repetido}},
+        {false, 901, 1, "01", false, 0, {}},   // the row itself, being changed
+        {true, 902, 0, "01", false, 0, {"codigo_cliente: " + semCliente}},
+        {false, 902, 1, "  ", false, 0, {"codigo_situacao_pis_cofins: " + semSituacao}},
+        {false, 902, 1, "06", true, 0, {"id_natureza_receita_pis_cofins: " + semNatureza}},
+        {false, 902, 1, "06", true, 10, {}},
+        {false, 902, 1, "06", false, 0, {}},   // the screen did not ask for one
+        {true, 901, 1, "", true, 0, {"codigo_situacao_pis_cofins: " + semSituacao, "id_natureza_receita_pis_cofins: " + semNatureza,
+                                     "codigo_cliente: " + repetido}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.nova ? "new " : "") + QString::number(c.classificacao).toStdString() + " " + c.situacao);
+        Classificacao::VariacaoPorCliente r;
+        r.nova = c.nova;
+        r.idClassificacao = c.classificacao;
+        r.codigoCliente = c.cliente;
+        r.situacaoPisCofins = QString::fromLatin1(c.situacao);
+        r.naturezaExigida = c.naturezaExigida;
+        r.idNaturezaReceita = c.natureza;
+        const std::vector<Violacao> v = Classificacao::Valida(r);
+        EXPECT_EQ(descreve(v), c.esperado);
+        // A repeated customer is asked about; a missing field is told.
+        for (const Violacao& violacao : v)
+            EXPECT_EQ(violacao.gravidade, violacao.mensagem.portugues == repetido ? Gravidade::Confirmacao : Gravidade::Informacao);
     }
 }
