@@ -1,7 +1,9 @@
 #pragma once
-// The rules a classification and its PIS/COFINS variations by CFOP keep to be saved, apart from any
-// window: the record is read from the dataset as plain values, and the answer is the list of what is
-// wrong, in the order the screens check it. A screen shows the first one and focuses its field.
+// The rules a classification and its dependent rows (variations by CFOP and by customer, FCP rates
+// by state) keep to be saved, apart from any window: a record is read from its dataset as plain
+// values, and the answer is the list of what is wrong, in the order the screens check it. A screen
+// shows the first one and focuses its field's control. The facts of a tax situation that the screens
+// and the rules need are looked up here too.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -20,7 +22,6 @@ struct Mensagem {
     QString portugues;
     QString espanhol;
     QString ingles;
-    bool operator==(const Mensagem&) const = default;
 };
 
 // The icon a message is shown with, as the screens have always shown it: most refusals are errors,
