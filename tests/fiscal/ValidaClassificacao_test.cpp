@@ -3,7 +3,7 @@
 #include "TestHostDatabase.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
-#include "fiscal/ValidaClassificacao.h"
+#include "fiscal/rules/ValidaClassificacao.h"
 
 #include <gtest/gtest.h>
 

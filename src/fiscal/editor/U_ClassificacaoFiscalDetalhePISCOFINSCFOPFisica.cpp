@@ -1,4 +1,4 @@
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
 
 #include "db/TDataSource.h"
 

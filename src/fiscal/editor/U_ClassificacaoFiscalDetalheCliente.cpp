@@ -1,7 +1,7 @@
-#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheCliente.h"
 
-#include "fiscal/DetalheControles.h"
-#include "fiscal/MensagemDaRegra.h"
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/MensagemDaRegra.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"

@@ -1,4 +1,4 @@
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
 
 #include "db/TDataSource.h"
 

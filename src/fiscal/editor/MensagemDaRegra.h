@@ -1,6 +1,6 @@
 #pragma once
 // A rule's message in the session's language, and the icon it is shown with.
-#include "fiscal/ValidaClassificacao.h"
+#include "fiscal/rules/ValidaClassificacao.h"
 #include "host/Traducao.h"
 #include "ui/forms/Dialogs.h"
 

@@ -1,6 +1,6 @@
-#include "fiscal/DetalheControles.h"
+#include "fiscal/editor/DetalheControles.h"
 
-#include "fiscal/ValidaClassificacao.h"
+#include "fiscal/rules/ValidaClassificacao.h"
 #include "host/Traducao.h"
 #include "ui/controls/TDBRadioGroup.h"
 #include "ui/forms/Dialogs.h"

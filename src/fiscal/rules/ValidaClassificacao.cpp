@@ -1,4 +1,4 @@
-#include "fiscal/ValidaClassificacao.h"
+#include "fiscal/rules/ValidaClassificacao.h"
 
 #include "db/TQuery.h"
 
