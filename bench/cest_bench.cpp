@@ -16,7 +16,7 @@
 #include "db/TQuery.h"
 #include "db/dialect/Translator.h"
 #include "db/sqlite/Connection.h"
-#include "fiscal/U_Classificacao_Fiscal_CEST.h"
+#include "fiscal/tools/U_Classificacao_Fiscal_CEST.h"
 
 #include <QApplication>
 #include <QFile>

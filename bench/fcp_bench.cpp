@@ -18,7 +18,7 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "fiscal/tools/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
 #include "ui/forms/ScriptedDialogs.h"
 
 #include <QApplication>

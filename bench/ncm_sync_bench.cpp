@@ -15,7 +15,7 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/sqlite/Connection.h"
-#include "fiscal/SincronizacaoNCM.h"
+#include "fiscal/sync/SincronizacaoNCM.h"
 #include "ui/forms/ScriptedDialogs.h"
 
 #include <QApplication>

@@ -24,7 +24,7 @@ LAYERS = [
     ["src/plugin", "apps"],
 ]
 # Where the build looks for a quoted include, after the includer's own folder.
-INCLUDE_ROOTS = ["src/platform", "src", "src/fiscal", "hostdb"]
+INCLUDE_ROOTS = ["src/platform", "src", "src/fiscal/sync", "hostdb"]
 # Units that are one piece by design and may know each other: a dataset and its fields, parameters and
 # database; an engine's connection and the functions it registers; the report and its bands; the
 # application and its dialogs; a menu and its items.

@@ -3,10 +3,11 @@
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
-#include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
-#include "fiscal/U_Classificacao_Fiscal_CEST.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/tools/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "fiscal/tools/U_Classificacao_Fiscal_Atualiza_NCM.h"
+#include "fiscal/tools/U_Classificacao_Fiscal_CEST.h"
+#include "fiscal/editor/MensagemDaRegra.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -87,22 +88,32 @@ QString insertStatement()
            QStringLiteral(")\r\nvalues\r\n  (") + binds.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
-// Shows a save check's error message and ends the post silently.
-[[noreturn]] void refuse(const QString& message)
+// The rules checked once the short description is set: a revenue nature of another situation, the
+// validity dates.
+bool verificadaDepoisDaDescricao(const Classificacao::Violacao& violacao)
 {
-    ui::MessageDlg(message, ui::mtError, ui::mbOK);
-    ui::Abort();
+    return violacao.campo == QLatin1String("ID_NATUREZA_RECEITA_PIS_COFINS") || violacao.campo == QLatin1String("ID_NATUREZA_RECEITA_PC_FISICA") ||
+           violacao.campo == QLatin1String("FIM_VIGENCIA");
 }
 
-// The PIS/COFINS situation a revenue nature belongs to, as text; empty when the nature is gone.
-QString situacaoDaNatureza(const QVariant& idNatureza)
+// Shows a refused save's message and ends the post silently. A missing revenue nature takes the focus
+// to its side's edit; a nature of another situation also shows its page first. The header's fields
+// are in sight and keep the focus where it is.
+[[noreturn]] void recusa(const Classificacao::Violacao& violacao, TF_Classificacao_Fiscal_Detalhe* detalhe)
 {
-    db::TQuery q(nullptr, QStringLiteral("Q_Natureza"));
-    q.SQL().Add(QStringLiteral("select /*PRG #1500*/ n.codigo_situacao_pis_cofins from kelba_fis.natureza_receita_pis_cofins n"));
-    q.SQL().Add(QStringLiteral(" where n.id_natureza_receita_pis_cofins = :id_natureza_receita_pis_cofins"));
-    q.ParamByName(QStringLiteral("id_natureza_receita_pis_cofins")).SetAsFloat(idNatureza.toDouble());
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    ui::MessageDlg(Traduzido(violacao.mensagem), Icone(violacao.gravidade), ui::mbOK);
+    const QString& campo = violacao.campo;
+    const bool fisica = campo == QLatin1String("CODIGO_NATUREZA_RECEITA_FISICA") || campo == QLatin1String("ID_NATUREZA_RECEITA_PC_FISICA");
+    const bool outraSituacao = campo == QLatin1String("ID_NATUREZA_RECEITA_PIS_COFINS") || campo == QLatin1String("ID_NATUREZA_RECEITA_PC_FISICA");
+    if (outraSituacao) {
+        detalhe->pgcImpostos->setCurrentIndex(1);
+        if (fisica) detalhe->pgcPisCofins->setCurrentWidget(detalhe->tbsPessoaFisica);
+    }
+    if (outraSituacao || fisica || campo == QLatin1String("CODIGO_NATUREZA_RECEITA")) {
+        ui::TDBEdit* edit = fisica ? detalhe->DBEdtNatuReceNTFisica : detalhe->DBEdtNatuReceNT;
+        if (edit->isVisible() && edit->isEnabled()) edit->setFocus();
+    }
+    ui::Abort();
 }
 
 }  // namespace
@@ -157,7 +168,7 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
 
     MainTable = Q_Classificacao_Fiscal;
     B_Novo->OnClick = [this](QObject* sender) { B_NovoClick(sender); };
-    F_Classificacao_Fiscal_Detalhe = new TF_Classificacao_Fiscal_Detalhe(this, ui::TBuild::OnFirstUse);
+    F_Classificacao_Fiscal_Detalhe = new TF_Classificacao_Fiscal_Detalhe(this, DS_Classificacao_Fiscal, ui::TBuild::OnFirstUse);
     F_ClassificacaoFiscalDetalheGeracaoFCP = new TF_ClassificacaoFiscalDetalheGeracaoFCP(&ui::Application(), ui::TBuild::OnFirstUse);
 
     if (DataModule_Library)
@@ -276,66 +287,9 @@ void TF_Classificacao_Fiscal::Q_Classificacao_FiscalBeforePost(db::TQuery& DataS
         if (variacoes->State() == db::TDataSetState::Insert || variacoes->State() == db::TDataSetState::Edit) variacoes->Post();
     if (detalhe->DBNumEdit1->Value() == 0) DataSet.FieldByName(QStringLiteral("ALIQUOTA_IPI")).SetAsFloat(0);
 
-    db::TField& ncm = DataSet.FieldByName(QStringLiteral("CODIGO_NCM"));
-    if (ncm.IsNull())
-        refuse(Traduzido(QStringLiteral("Por favor informe o código NCM da Classificação Fiscal!"),
-                         QStringLiteral("¡Por favor informe el código NCM de la Clasificación Fiscal!"),
-                         QStringLiteral("Please enter the NCM code of the tax classification!")));
-    const qsizetype ncmDigits = ApenasDigitos(ncm.AsString()).size();
-    if (ncmDigits != 8 && ncmDigits != 2)
-        refuse(Traduzido(QStringLiteral("Código NCM inválido, é necessário informar 8 ou 2 digitos!"),
-                         QStringLiteral("¡Código NCM inválido, es necesario informar 8 o 2 dígitos!"),
-                         QStringLiteral("Invalid NCM code: it must have 8 or 2 digits!")));
-
-    db::TField& cest = DataSet.FieldByName(QStringLiteral("CODIGO_CEST"));
-    if (!cest.AsString().isEmpty() && ApenasDigitos(cest.AsString()).size() != 7)
-        refuse(Traduzido(QStringLiteral("Código CEST inválido, é necessário informar 7 digitos!"),
-                         QStringLiteral("¡Código CEST inválido, es necesario informar 7 dígitos!"),
-                         QStringLiteral("Invalid CEST code: it must have 7 digits!")));
-
-    // A situation that requires a revenue nature not taxed must have one, on each side.
-    const auto exigeNatureza = [&](const char* situacao, const char* natureza, ui::TDBEdit* edit) {
-        if (detalhe->obrigaNaturezaReceitaNTributada(DataSet.FieldByName(QString::fromLatin1(situacao)).AsString()) != QLatin1String("O")) return;
-        if (!DataSet.FieldByName(QString::fromLatin1(natureza)).AsString().isEmpty()) return;
-        ui::MessageDlg(detalhe->MensagemErroNaturezaReceita, ui::mtWarning, ui::mbOK);
-        if (edit->isVisible() && edit->isEnabled()) edit->setFocus();
-        ui::Abort();
-    };
-    exigeNatureza("CODIGO_SITUACAO_PIS_COFINS", "CODIGO_NATUREZA_RECEITA", detalhe->DBEdtNatuReceNT);
-    exigeNatureza("CODIGO_SITUACAO_PC_FISICA", "CODIGO_NATUREZA_RECEITA_FISICA", detalhe->DBEdtNatuReceNTFisica);
-
+    const std::vector<Classificacao::Violacao> violacoes = Classificacao::Valida(Classificacao::Registro::Le(DataSet));
+    // The short description follows the description once the codes and the required natures pass.
+    if (!violacoes.empty() && !verificadaDepoisDaDescricao(violacoes.front())) recusa(violacoes.front(), detalhe);
     DataSet.FieldByName(QStringLiteral("DESCRICAO_REDUZIDA")).SetAsString(DataSet.FieldByName(QStringLiteral("DESCRICAO")).AsString().left(255));
-
-    // A revenue nature must belong to its side's situation; the editor is left on that side's nature.
-    const auto naturezaDaSituacao = [&](const char* natureza, const char* situacao, bool fisica, const QString& mensagem) {
-        db::TField& id = DataSet.FieldByName(QString::fromLatin1(natureza));
-        if (id.IsNull() || situacaoDaNatureza(id.AsVariant()) == DataSet.FieldByName(QString::fromLatin1(situacao)).AsString()) return;
-        ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
-        detalhe->pgcImpostos->setCurrentIndex(1);
-        if (fisica) detalhe->pgcPisCofins->setCurrentWidget(detalhe->tbsPessoaFisica);
-        ui::TDBEdit* edit = fisica ? detalhe->DBEdtNatuReceNTFisica : detalhe->DBEdtNatuReceNT;
-        if (edit->isVisible() && edit->isEnabled()) edit->setFocus();
-        ui::Abort();
-    };
-    naturezaDaSituacao("ID_NATUREZA_RECEITA_PIS_COFINS", "CODIGO_SITUACAO_PIS_COFINS", false,
-                       Traduzido(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de "
-                                                "PIS/COFINS informada. Por favor Verifique"),
-                                 QStringLiteral("ATENCIÓN: El código de Naturaleza de Ingreso No Tributado no pertenece a la Situación Tributaria "
-                                                "de PIS/COFINS informada. Por favor verifique"),
-                                 QStringLiteral("WARNING: The nature of non-taxed revenue does not belong to the PIS/COFINS tax situation "
-                                                "given. Please check")));
-    naturezaDaSituacao("ID_NATUREZA_RECEITA_PC_FISICA", "CODIGO_SITUACAO_PC_FISICA", true,
-                       Traduzido(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária de "
-                                                "PIS/COFINS(Consumidor Final/Pessoa Física) informada. Por favor Verifique"),
-                                 QStringLiteral("ATENCIÓN: El código de Naturaleza de Ingreso No Tributado no pertenece a la Situación Tributaria "
-                                                "de PIS/COFINS(Consumidor Final/Persona Física) informada. Por favor verifique"),
-                                 QStringLiteral("WARNING: The nature of non-taxed revenue does not belong to the PIS/COFINS (final "
-                                                "consumer/natural person) tax situation given. Please check")));
-
-    const db::TField& inicio = DataSet.FieldByName(QStringLiteral("INICIO_VIGENCIA"));
-    const db::TField& fim = DataSet.FieldByName(QStringLiteral("FIM_VIGENCIA"));
-    if (!inicio.IsNull() && !fim.IsNull() && fim.AsDateTime() < inicio.AsDateTime())
-        refuse(Traduzido(QStringLiteral("ATENÇÃO: Data de vigência inicial maior que a data de vigência final. Por favor Verifique"),
-                         QStringLiteral("ATENCIÓN: Fecha de vigencia inicial mayor que la fecha de vigencia final. Por favor verifique"),
-                         QStringLiteral("WARNING: The start of validity is after its end. Please check")));
+    if (!violacoes.empty()) recusa(violacoes.front(), detalhe);
 }

@@ -2,7 +2,7 @@
 // sub-tab as a clerk drives them: adding, changing and deleting, each lookup, each save check.
 #include "EditorFixture.h"
 
-#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheCliente.h"
 #include "ui/forms/TMenuItem.h"
 
 namespace {

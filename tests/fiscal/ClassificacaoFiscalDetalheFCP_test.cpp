@@ -2,7 +2,7 @@
 // and deleting a rate, the state lookup, the save checks and the key the database gives a new row.
 #include "EditorFixture.h"
 
-#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheFCP.h"
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TPopupMenu.h"
 

@@ -3,9 +3,9 @@
 #include "EditorFixture.h"
 #include "FalhaSimulada.h"
 
-#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheFCP.h"
+#include "fiscal/tools/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/languages/TsiLangDispatcher.h"
 #include "ui/forms/TMenuItem.h"

@@ -6,8 +6,8 @@
 #include "FerramentaFixture.h"
 #include "ServicoRoteirizado.h"
 
-#include "fiscal/ColunasEditaveis.h"
-#include "fiscal/U_Classificacao_Fiscal_Atualiza_NCM.h"
+#include "fiscal/tools/ColunasEditaveis.h"
+#include "fiscal/tools/U_Classificacao_Fiscal_Atualiza_NCM.h"
 #include "forms/ListStatusLine.h"
 #include "host/U_Datamodule_Library.h"
 #include "search/C_PesquisaGlobal5.h"

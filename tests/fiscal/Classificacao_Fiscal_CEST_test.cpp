@@ -5,8 +5,8 @@
 #include "FerramentaFixture.h"
 #include "GridWork.h"
 
-#include "fiscal/ColunasEditaveis.h"
-#include "fiscal/U_Classificacao_Fiscal_CEST.h"
+#include "fiscal/tools/ColunasEditaveis.h"
+#include "fiscal/tools/U_Classificacao_Fiscal_CEST.h"
 #include "forms/ListStatusLine.h"
 #include "host/U_Datamodule_Library.h"
 #include "search/C_PesquisaGlobal5.h"

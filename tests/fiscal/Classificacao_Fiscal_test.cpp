@@ -271,6 +271,34 @@ TEST_F(Lista, TheListSpeaksEachLanguage)
     }
 }
 
+// A refused save speaks the session's language, with the icon of its rule.
+TEST_F(Lista, ARefusedSaveSpeaksTheSessionsLanguage)
+{
+    exec("insert into kelba_fis.situacao_tributaria_pis_cofins values ('09', 'Isenta de saída', 2, 0, 'S')");
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    const struct {
+        int language;
+        QString cest;
+        QString natureza;
+    } languages[] = {
+        {2, "¡Código CEST inválido, es necesario informar 7 dígitos!",
+         "Para Situación Tributaria de PIS/Cofins de Salida \"Tributada con alícuota Cero\" o \"Exenta\" es obligatorio informar la "
+         "Naturaleza de Ingreso No Tributado!"},
+        {3, "Invalid CEST code: it must have 7 digits!",
+         "For an output PIS/Cofins tax situation \"Taxed at zero rate\" or \"Exempt\" the nature of non-taxed revenue is required!"},
+    };
+    for (const auto& l : languages) {
+        module.siLangDispatcher_Main->SetActiveLanguage(l.language);
+        EXPECT_EQ(post({{"CODIGO_NCM", "01012100"}, {"CODIGO_CEST", "123"}}), QStringList{l.cest});
+        EXPECT_EQ(dialogs.shown().back().type, ui::mtError);
+        EXPECT_EQ(post({{"CODIGO_CEST", QVariant()}, {"CODIGO_SITUACAO_PIS_COFINS", "09"}}), QStringList{l.natureza});
+        EXPECT_EQ(dialogs.shown().back().type, ui::mtWarning);
+        form.Q_Classificacao_Fiscal->Cancel();
+    }
+    DataModule_Library = nullptr;
+}
+
 // Every button the table names has its glyph compiled in; the list's tool buttons show theirs above
 // the caption.
 TEST_F(Lista, TheButtonsCarryTheirGlyphs)

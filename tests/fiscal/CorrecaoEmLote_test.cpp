@@ -5,8 +5,8 @@
 
 #include "Services.h"
 #include "db/Statement.h"
-#include "fiscal/CorrecaoEmLote.h"
-#include "fiscal/RodapeMarcacao.h"
+#include "fiscal/tools/CorrecaoEmLote.h"
+#include "fiscal/tools/RodapeMarcacao.h"
 
 namespace {
 

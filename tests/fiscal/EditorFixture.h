@@ -7,7 +7,7 @@
 #include "Services.h"
 #include "db/sqlite/Connection.h"
 #include "fiscal/U_Classificacao_Fiscal.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe.h"
 #include "host/RotinasBanco.h"
 #include "search/C_PesquisaGlobal2.h"
 #include "ui/controls/TDBEdit.h"

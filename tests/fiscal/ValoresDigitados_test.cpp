@@ -2,7 +2,7 @@
 // exactly as typed, or refused with a warning that names the field, the text kept and nothing saved.
 #include "EditorFixture.h"
 
-#include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/controls/TDBDateEdit.h"
 #include "ui/controls/TDBMemo.h"

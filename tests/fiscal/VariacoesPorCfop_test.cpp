@@ -3,9 +3,9 @@
 // and answering; then the database.
 #include "EditorFixture.h"
 
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 #include "host/U_Datamodule_Library.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/languages/TsiLangDispatcher.h"

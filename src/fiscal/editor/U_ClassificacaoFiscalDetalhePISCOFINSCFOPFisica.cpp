@@ -1,14 +1,14 @@
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
 
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "db/TDataSource.h"
 
-TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica::TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(TF_Classificacao_Fiscal_Detalhe* owner)
+TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica::TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(TDetailForm* owner, db::TDataSource* variacoes)
     : TVariacaoPisCofinsCfop(owner, {QStringLiteral("F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica"),
                                      {QStringLiteral("Variações PIS/COFINS por CFOP da Classificação Fiscal - Consumidor Final/Pessoa Fisica"),
                                       QStringLiteral("Variaciones PIS/COFINS por CFOP de la Clasificación Fiscal - Consumidor Final/Persona Física"),
                                       QStringLiteral("PIS/COFINS variations by CFOP of the Tax Classification - Final Consumer/Natural Person")},
-                                     owner->Q_CFOP_PIS_COFINS_FISICA,
-                                     owner->ds_CFOP_PIS_COFINS_FISICA,
+                                     variacoes->DataSet(),
+                                     variacoes,
                                      QStringLiteral("upd_CFOP_PIS_COFINS_FISICA"),
                                      QStringLiteral("kelba_fis.classificacao_fiscal_pc_fisica"),
                                      QStringLiteral("ID_CLASSIFICACAO_PC_FISICA"),

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QWidget;
-class TF_Classificacao_Fiscal_Detalhe;
 
 namespace db {
 class TDataSource;
@@ -82,13 +81,13 @@ public:
     void BeforePost(db::TQuery& DataSet);
 
 protected:
-    TVariacaoPisCofinsCfop(TF_Classificacao_Fiscal_Detalhe* owner, const Lista& lista);
+    TVariacaoPisCofinsCfop(TDetailForm* owner, const Lista& lista);
 
 private:
     void criaControles();
     void criaTraducao();
     db::TField& campo(const char* name) const;
 
-    TF_Classificacao_Fiscal_Detalhe* detalhe_;
+    TDetailForm* detalhe_;
     Lista lista_;
 };

@@ -1,7 +1,7 @@
-#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheCliente.h"
 
-#include "fiscal/DetalheControles.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/MensagemDaRegra.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -35,12 +35,12 @@ namespace {
 
 }  // namespace
 
-TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Classificacao_Fiscal_Detalhe* owner)
-    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheCliente")), detalhe_(owner), fonte_(owner->DS_ClientePisCofins)
+TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TDetailForm* owner, db::TDataSource* variacoes)
+    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheCliente")), detalhe_(owner), fonte_(variacoes)
 {
     setWindowTitle(QStringLiteral("Variações PIS/COFINS por Cliente da Classificação Fiscal "));
 
-    db::TQuery* q = owner->Q_ClientePisCofins;
+    db::TQuery* q = variacoes->DataSet();
     UPD_ClientePisCofins = new db::TUpdateSQL(owner, QStringLiteral("UPD_ClientePisCofins"));
     UPD_ClientePisCofins->ModifySQL.SetText(QStringLiteral(
         "update /*PRG #1501*/ kelba_fis.classificacao_fiscal_cliente\r\n"
@@ -139,7 +139,7 @@ TF_ClassificacaoFiscalDetalheCliente::TF_ClassificacaoFiscalDetalheCliente(TF_Cl
 
 db::TField& TF_ClassificacaoFiscalDetalheCliente::campo(const QString& name) const
 {
-    return detalhe_->Q_ClientePisCofins->FieldByName(name);
+    return fonte_->DataSet()->FieldByName(name);
 }
 
 void TF_ClassificacaoFiscalDetalheCliente::FormShow(QObject* Sender)
@@ -244,8 +244,7 @@ void TF_ClassificacaoFiscalDetalheCliente::dbeSituacaoTributariaExit(QObject*)
         }
     }
     // The revenue nature is taken only where the output situation requires one.
-    const bool obriga =
-        detalhe_->obrigaNaturezaReceitaNTributada(campo(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString()) != QLatin1String("N");
+    const bool obriga = Classificacao::obrigaNaturezaReceitaNTributada(campo(QStringLiteral("CODIGO_SITUACAO_PIS_COFINS")).AsString());
     Habilita(dbeNaturezaReceita, obriga);
     btnNaturezaReceita->setEnabled(obriga);
     if (!obriga)
@@ -359,37 +358,22 @@ void TF_ClassificacaoFiscalDetalheCliente::Q_ClientePisCofinsAfterInsert(db::TQu
 
 void TF_ClassificacaoFiscalDetalheCliente::Q_ClientePisCofinsBeforePost(db::TQuery& DataSet)
 {
-    if (DataSet.FieldByName(QStringLiteral("codigo_cliente")).AsFloat() == 0)
-        recusa(Traduzido(QStringLiteral("ATENÇÃO: É necessário informar o campo Cliente! Por favor verifique."),
-                         QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo Cliente! Por favor verifique."),
-                         QStringLiteral("WARNING: The Customer field is required! Please check.")),
-               ui::mtInformation, dbeCliente);
-    if (DataSet.FieldByName(QStringLiteral("codigo_situacao_pis_cofins")).AsString().trimmed().isEmpty())
-        recusa(Traduzido(QStringLiteral("ATENÇÃO: É necessário informar o campo Situacao Tributária! Por favor verifique."),
-                         QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo Situación Tributaria! Por favor verifique."),
-                         QStringLiteral("WARNING: The Tax Situation field is required! Please check.")),
-               ui::mtInformation, dbeSituacaoTributaria);
-    if (dbeNaturezaReceita->isEnabled() && DataSet.FieldByName(QStringLiteral("id_natureza_receita_pis_cofins")).AsFloat() == 0)
-        recusa(Traduzido(QStringLiteral("ATENÇÃO: É necessário informar o campo Natureza Receita Não Tributada! Por favor verifique."),
-                         QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo Naturaleza de Ingreso No Tributado! Por favor verifique."),
-                         QStringLiteral("WARNING: The Nature of Non-taxed Revenue field is required! Please check.")),
-               ui::mtInformation, dbeNaturezaReceita);
+    // The nature is required where the situation's step left its edit enabled.
+    const std::vector<Classificacao::Violacao> violacoes =
+        Classificacao::Valida(Classificacao::VariacaoPorCliente::Le(DataSet, dbeNaturezaReceita->isEnabled()));
+    auto mostra = [&](const Classificacao::Violacao& violacao) {
+        QWidget* edit = violacao.campo == QLatin1String("codigo_cliente")               ? static_cast<QWidget*>(dbeCliente)
+                        : violacao.campo == QLatin1String("codigo_situacao_pis_cofins") ? static_cast<QWidget*>(dbeSituacaoTributaria)
+                                                                                        : static_cast<QWidget*>(dbeNaturezaReceita);
+        recusa(Traduzido(violacao.mensagem), Icone(violacao.gravidade), edit);
+    };
+    // Missing fields are told before the empty rates become 0; a repeated customer after.
+    if (!violacoes.empty() && violacoes.front().gravidade != Classificacao::Gravidade::Confirmacao) mostra(violacoes.front());
     for (const char* rate : {"aliquota_pis", "aliquota_cofins"}) {
         db::TField& field = DataSet.FieldByName(QString::fromLatin1(rate));
         if (field.IsNull()) field.SetAsFloat(0);
     }
-    if (DataSet.State() != db::TDataSetState::Insert) return;
-    db::TQuery existe(nullptr, QStringLiteral("Q_ClienteExiste"));
-    existe.SQL().Add(QStringLiteral("select 1 from kelba_fis.classificacao_fiscal_cliente"));
-    existe.SQL().Add(QStringLiteral(" where id_classificacao_fiscal = :id_classificacao_fiscal and codigo_cliente = :codigo_cliente"));
-    existe.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(DataSet.FieldByName(QStringLiteral("id_classificacao_fiscal")).AsFloat());
-    existe.ParamByName(QStringLiteral("codigo_cliente")).SetAsFloat(DataSet.FieldByName(QStringLiteral("codigo_cliente")).AsFloat());
-    existe.Open();
-    if (!existe.IsEmpty())
-        recusa(Traduzido(QStringLiteral("ATENÇÃO: O Cliente informado já foi cadastrado! Selecione outro cliente ou altere o registro existente."),
-                         QStringLiteral("ATENCIÓN: ¡El Cliente informado ya fue registrado! Seleccione otro cliente o modifique el registro existente."),
-                         QStringLiteral("WARNING: The customer given is already registered! Choose another customer or change the existing record.")),
-               ui::mtConfirmation, dbeCliente);
+    if (!violacoes.empty()) mostra(violacoes.front());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,17 +1,17 @@
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe.h"
 
-#include "fiscal/DetalheControles.h"
-#include "fiscal/DetalheLado.h"
-#include "fiscal/U_Classificacao_Fiscal.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/DetalheLado.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheFCP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 #include "db/TDataSource.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
+#include "forms/C_EntryGrid2.h"
 #include "host/Permissoes.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
@@ -40,10 +40,9 @@
 
 using namespace Detalhe;
 
-TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner, ui::TBuild when)
+TF_Classificacao_Fiscal_Detalhe::TF_Classificacao_Fiscal_Detalhe(QObject* owner, db::TDataSource* classificacao, ui::TBuild when)
     : TF_DetailGrid2(owner, QStringLiteral("F_Classificacao_Fiscal_Detalhe"), when),
-      lista_(owner),
-      fonte_(owner->DS_Classificacao_Fiscal),
+      fonte_(classificacao),
       juridica_(std::make_unique<Lado>()),
       fisica_(std::make_unique<Lado>())
 {
@@ -82,11 +81,11 @@ void TF_Classificacao_Fiscal_Detalhe::buildControls()
     criaTraducao();
     Glyphs::Apply(this);
 
-    F_Classificacao_Fiscal_Detalhe_IPI_CFOP = new TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(this);
-    F_ClassificacaoFiscalDetalhePISCOFINSCFOP = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOP(this);
-    F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(this);
-    F_ClassificacaoFiscalDetalheCliente = new TF_ClassificacaoFiscalDetalheCliente(this);
-    F_ClassificacaoFiscalDetalheFCP = new TF_ClassificacaoFiscalDetalheFCP(this);
+    F_Classificacao_Fiscal_Detalhe_IPI_CFOP = new TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(this, DS_IPI_CFOP);
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOP = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOP(this, DS_CFOP_PIS_COFINS);
+    F_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica = new TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica(this, ds_CFOP_PIS_COFINS_FISICA);
+    F_ClassificacaoFiscalDetalheCliente = new TF_ClassificacaoFiscalDetalheCliente(this, DS_ClientePisCofins);
+    F_ClassificacaoFiscalDetalheFCP = new TF_ClassificacaoFiscalDetalheFCP(this, DS_FundoCombatePobreza);
 }
 
 TF_Classificacao_Fiscal_Detalhe::~TF_Classificacao_Fiscal_Detalhe()
@@ -677,25 +676,3 @@ void TF_Classificacao_Fiscal_Detalhe::btnExcluiFundoCombatePobrezaClick(QObject*
 void TF_Classificacao_Fiscal_Detalhe::CkB_PossuiExcecaoDIFALClick(QObject*) { habilitaFormaCalculoDifal(CkB_PossuiExcecaoDIFAL->isChecked()); }
 
 void TF_Classificacao_Fiscal_Detalhe::habilitaFormaCalculoDifal(bool habilita) { RdG_FormaCalculoDifal->setEnabled(habilita); }
-
-// ---------------------------------------------------------------------------------------------------
-// Members the list's checks use
-
-QString TF_Classificacao_Fiscal_Detalhe::obrigaNaturezaReceitaNTributada(const QString& codigoSituacaoPisCofins)
-{
-    if (codigoSituacaoPisCofins.isEmpty()) return QStringLiteral("N");
-    MensagemErroNaturezaReceita =
-        Traduzido(QStringLiteral("Para Situação Tributária de PIS/Cofins de Saída \"Tributada com alíquota Zero\" ou \"Isenta\"  é obrigatório "
-                                 "informar a Natureza Receita Não Tributada!"),
-                  QStringLiteral("Para Situación Tributaria de PIS/Cofins de Salida \"Tributada con alícuota Cero\" o \"Exenta\" es obligatorio "
-                                 "informar la Naturaleza de Ingreso No Tributado!"),
-                  QStringLiteral("For an output PIS/Cofins tax situation \"Taxed at zero rate\" or \"Exempt\" the nature of non-taxed revenue "
-                                 "is required!"));
-    const QString tabela = QStringLiteral("kelba_fis.situacao_tributaria_pis_cofins");
-    const QString chave = QStringLiteral("CODIGO_SITUACAO_PIS_COFINS");
-    const QString saida = QStringLiteral("OPERACAO = 'S'");
-    const QVariant tipo = BuscaValor(tabela, QStringLiteral("codigo_tipo_tributacao"), chave, saida, codigoSituacaoPisCofins);
-    const QVariant zero = BuscaValor(tabela, QStringLiteral("tributado_aliquota_zero"), chave, saida, codigoSituacaoPisCofins);
-    const bool obriga = (tipo.toDouble() == 1 && zero.toDouble() == 1) || tipo.toDouble() == 2;
-    return obriga ? QStringLiteral("O") : QStringLiteral("N");
-}

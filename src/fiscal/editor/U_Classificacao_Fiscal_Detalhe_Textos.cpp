@@ -1,5 +1,5 @@
 // The classification editor's texts in Portuguese, Spanish and English.
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe.h"
 
 #include "host/U_Datamodule_Library.h"
 #include "ui/languages/TsiLang.h"

@@ -1,10 +1,10 @@
-#include "fiscal/CorrecaoEmLote.h"
+#include "fiscal/tools/CorrecaoEmLote.h"
 
 #include "db/ControlsDisabled.h"
 #include "db/Exceptions.h"
 #include "db/TQuery.h"
-#include "fiscal/CommitPorLinha.h"
-#include "fiscal/RodapeMarcacao.h"
+#include "fiscal/tools/CommitPorLinha.h"
+#include "fiscal/tools/RodapeMarcacao.h"
 #include "ui/forms/Dialogs.h"
 
 #include <QScopeGuard>

@@ -11,12 +11,14 @@
 class QGroupBox;
 class QLabel;
 class QTabWidget;
-class TF_Classificacao_Fiscal;
 class TF_Classificacao_Fiscal_Detalhe_IPI_CFOP;
 class TF_ClassificacaoFiscalDetalhePISCOFINSCFOP;
 class TF_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica;
 class TF_ClassificacaoFiscalDetalheCliente;
 class TF_ClassificacaoFiscalDetalheFCP;
+namespace Detalhe {
+struct Lado;
+}
 
 namespace db {
 class TDataSource;
@@ -40,146 +42,87 @@ class TsiLang;
 class TF_Classificacao_Fiscal_Detalhe : public TF_DetailGrid2 {
     Q_OBJECT
 public:
-    // The list whose data source the controls are bound to and whose query the editor edits.
-    explicit TF_Classificacao_Fiscal_Detalhe(TF_Classificacao_Fiscal* owner, ui::TBuild when = ui::TBuild::Now);
+    // Owned by the list; the controls are bound to the list's data source `classificacao`, whose
+    // query the editor edits.
+    TF_Classificacao_Fiscal_Detalhe(QObject* owner, db::TDataSource* classificacao, ui::TBuild when = ui::TBuild::Now);
     ~TF_Classificacao_Fiscal_Detalhe() override;
 
     // --- header ---------------------------------------------------------------------------------
-    QWidget* Panel4;
-    ui::TDBText* DBText1;
     ui::TDBEdit* DBEdit2;
     ui::TDBMemo* DBMemo1;
     ui::TDBEdit* DBEdit3;
     ui::TDBEdit* DBEdit1;
     ui::TSpeedButton* btnCest;
-    ui::TDBLookupComboBox* Combo_Utrib;
     ui::TDBDateEdit* DBDT_InicioVigencia;
     ui::TDBDateEdit* DBDT_FimVigencia;
-    db::TQuery* Q_Utrib;
-    db::TDataSource* DS_Utrib;
 
     QTabWidget* pgcImpostos;
     QWidget* TSIpi;
     QWidget* TSPisCofins;
     QWidget* TabSheet1;
-    QWidget* TSIBGE;
     QWidget* TbS_DIFAL;
 
     // --- IPI ------------------------------------------------------------------------------------
-    QGroupBox* GroupBox2;
     ui::TDBEdit* dbEdtSituacaoTrib;
     ui::TSpeedButton* b_situacaoIpi;
     ui::TDBText* dbtSituacaoTrib;
     ui::TDBRadioGroup* cxDBRadioGroup1;
-    QLabel* Label6;
     ui::TDBNumEdit* DBNumEdit1;
-    QLabel* Label7;
-    QGroupBox* GroupBox1;
     ui::TDBGrid* grdVariacoes;
     ui::TSpeedButton* B_NovoIPI;
     ui::TSpeedButton* B_ModificaIPI;
     ui::TSpeedButton* B_ExcluiIPI;
-    QGroupBox* GroupBox3;
     ui::TDBGrid* DBGrid1;
     ui::TSpeedButton* b_NovoCliente;
     ui::TSpeedButton* B_ExcluiCliente;
-    ui::TPopupMenu* ppmSuspensaoIpi;
-    ui::TMenuItem* MenuItem1;
-    ui::TMenuItem* MenuItem3;
 
     // --- PIS/COFINS -----------------------------------------------------------------------------
     QTabWidget* pgcPisCofins;
     QWidget* tbsPessoaJuridica;
     QWidget* tbsPessoaFisica;
     QWidget* tbsClientes;
-    QWidget* tbsApuracaoPisCofins;
 
-    QWidget* pblPessoaJuridicaGeral;
     ui::TDBEdit* DBEdtSituacaoTribPISCOFINS;
-    ui::TSpeedButton* BSituacaoTribPISCOFINS;
-    ui::TDBText* DBTDescricaoSituacaoPisCofins;
     ui::TDBNumEdit* DBNumEdit3;
-    ui::TDBNumEdit* DBNumEdit4;
     ui::TDBEdit* DBEdtNatuReceNT;
     ui::TSpeedButton* B_NatuReceNT;
     ui::TDBText* DBTDescNatuReceNT;
     ui::TDBEdit* dbeObservacaoPisCofins;
-    ui::TSpeedButton* btnObservacaoPisCofins;
-    ui::TDBText* dbtObservacaoPisCofins;
-    QGroupBox* GroupBox4;
     ui::TDBGrid* DBGrid2;
     ui::TSpeedButton* BInserirPisCofinsCfop;
     ui::TSpeedButton* BEditPisCofinsCfop;
     ui::TSpeedButton* BExcluirPisCofinsCfop;
-    ui::TPopupMenu* ppmVariacaoPisCofins;
-    ui::TMenuItem* MenuItem4;
-    ui::TMenuItem* MenuItem5;
-    ui::TMenuItem* MenuItem6;
 
-    QWidget* pnlConsumidorFinalGeral;
-    ui::TDBEdit* DBEdtSituacaoTribPISCOFINSFisica;
-    ui::TSpeedButton* btnPesquisaPisCofinsFisica;
-    ui::TDBText* DBTDescricaoSituacaoPisCofinsFisica;
     ui::TDBNumEdit* DBEAliquotaPisFisica;
-    ui::TDBNumEdit* DBEAliquotaCofinsFisica;
     ui::TDBEdit* DBEdtNatuReceNTFisica;
-    ui::TSpeedButton* btnPesquisaNaturezaReceitaFisica;
-    ui::TDBText* DBTDescNatuReceNTFisica;
-    ui::TDBEdit* dbeObservacaoPCFisica;
-    ui::TSpeedButton* btnObservacaoPCFisica;
-    ui::TDBText* dbtObservacaoPCFisica;
-    QGroupBox* GroupBox6;
     ui::TDBGrid* dbgPisCofinsFisica;
     ui::TSpeedButton* btnIncluirCfopFisica;
     ui::TSpeedButton* btnAlteraCfopFisica;
     ui::TSpeedButton* btnExcluirCfopFisica;
-    // The natural-person grid's own menu: its items act on the natural-person buttons.
-    ui::TPopupMenu* ppmVariacaoPisCofinsFisica;
 
-    QGroupBox* gbVariacaoClientes;
     ui::TDBGrid* dbgVariacaoCliente;
     ui::TSpeedButton* btnIncluiVariacaoCliente;
     ui::TSpeedButton* btnAlteraVariacaoCliente;
     ui::TSpeedButton* btnExcluiVariacaoCliente;
-    ui::TPopupMenu* ppVariacaoClientes;
     ui::TMenuItem* MenuItem2;
-    ui::TMenuItem* MenuItem7;
     ui::TMenuItem* MenuItem8;
 
-    ui::TDBCheckBox* cbxMetodoA;
-    ui::TDBCheckBox* cbxMetodoB;
-    ui::TDBCheckBox* cbxMetodoC;
-
     // --- FCP, IBGE, DIFAL -----------------------------------------------------------------------
-    QGroupBox* GroupBox7;
     ui::TDBGrid* dbgFundoCombatePobreza;
     ui::TSpeedButton* btnIncluirFundoCombatePobreza;
     ui::TSpeedButton* btnAlteraFundoCombatePobreza;
     ui::TSpeedButton* btnExcluiFundoCombatePobreza;
     // The FCP tab's own menu: its items act on the FCP buttons.
     ui::TPopupMenu* ppmFundoCombatePobreza;
-    ui::TDBEdit* dbCodigoIBGE;
-    ui::TDBEdit* dbDescricaoIBGE;
-    ui::TDBEdit* dbMedUndIBGE;
-    ui::TDBRadioGroup* RdG_FormaCalculoDifal;
     ui::TDBCheckBox* CkB_PossuiExcecaoDIFAL;
 
     // --- dependent rows -------------------------------------------------------------------------
     db::TQuery* Q_IPI_CFOP;
-    db::TDataSource* DS_IPI_CFOP;
     db::TQuery* Q_ClienteSuspensao;
-    db::TDataSource* DS_ClienteSuspensao;
-    db::TUpdateSQL* Upd_ClienteSuspensao;
     db::TQuery* Q_CFOP_PIS_COFINS;
-    db::TDataSource* DS_CFOP_PIS_COFINS;
     db::TQuery* Q_CFOP_PIS_COFINS_FISICA;
-    db::TDataSource* ds_CFOP_PIS_COFINS_FISICA;
     db::TQuery* Q_ClientePisCofins;
-    db::TDataSource* DS_ClientePisCofins;
     db::TQuery* Q_FundoCombatePobreza;
-    db::TDataSource* DS_FundoCombatePobreza;
-
-    ui::TsiLang* siLang_F_Classificacao_Fiscal_Detalhe;
 
     // --- editors of the dependent rows (owned by this editor) ------------------------------------
     TF_Classificacao_Fiscal_Detalhe_IPI_CFOP* F_Classificacao_Fiscal_Detalhe_IPI_CFOP = nullptr;
@@ -191,10 +134,6 @@ public:
     // The zero-rate flag of the IPI situation this editor looked up last: 1 means taxed at zero
     // rate. The IPI-by-CFOP editor keeps its own.
     int TributadoAliquotaZero = 0;
-    // The message the revenue-nature checks show; set by obrigaNaturezaReceitaNTributada.
-    QString MensagemErroNaturezaReceita;
-    // "O" when the PIS/COFINS output situation requires a revenue nature not taxed, else "N".
-    QString obrigaNaturezaReceitaNTributada(const QString& codigoSituacaoPisCofins);
     // Enables the revenue nature fields of a side ("J" legal entity, "F" natural person, "T" both)
     // where its situation requires one; elsewhere disables them and clears the nature.
     void desabilitaCampos(const QString& vTipo);
@@ -251,8 +190,73 @@ public:
     bool SomenteVisualiza() const { return NO_Update; }
 
 private:
+    // The controls and data the editor's own steps use alone; tests find them by name.
+    // --- header ---------------------------------------------------------------------------------
+    QWidget* Panel4;
+    ui::TDBText* DBText1;
+    ui::TDBLookupComboBox* Combo_Utrib;
+    db::TQuery* Q_Utrib;
+    db::TDataSource* DS_Utrib;
+    QWidget* TSIBGE;
+    // --- IPI ------------------------------------------------------------------------------------
+    QGroupBox* GroupBox2;
+    QLabel* Label6;
+    QLabel* Label7;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox3;
+    ui::TPopupMenu* ppmSuspensaoIpi;
+    ui::TMenuItem* MenuItem1;
+    ui::TMenuItem* MenuItem3;
+    // --- PIS/COFINS -----------------------------------------------------------------------------
+    QWidget* tbsApuracaoPisCofins;
+    ui::TSpeedButton* btnObservacaoPisCofins;
+    ui::TDBText* dbtObservacaoPisCofins;
+    QWidget* pblPessoaJuridicaGeral;
+    ui::TSpeedButton* BSituacaoTribPISCOFINS;
+    ui::TDBText* DBTDescricaoSituacaoPisCofins;
+    ui::TDBNumEdit* DBNumEdit4;
+    QGroupBox* GroupBox4;
+    ui::TPopupMenu* ppmVariacaoPisCofins;
+    ui::TMenuItem* MenuItem4;
+    ui::TMenuItem* MenuItem5;
+    ui::TMenuItem* MenuItem6;
+    QWidget* pnlConsumidorFinalGeral;
+    ui::TDBEdit* DBEdtSituacaoTribPISCOFINSFisica;
+    ui::TSpeedButton* btnPesquisaPisCofinsFisica;
+    ui::TDBText* DBTDescricaoSituacaoPisCofinsFisica;
+    ui::TDBNumEdit* DBEAliquotaCofinsFisica;
+    ui::TSpeedButton* btnPesquisaNaturezaReceitaFisica;
+    ui::TDBText* DBTDescNatuReceNTFisica;
+    ui::TDBEdit* dbeObservacaoPCFisica;
+    ui::TSpeedButton* btnObservacaoPCFisica;
+    ui::TDBText* dbtObservacaoPCFisica;
+    QGroupBox* GroupBox6;
+    // The natural-person grid's own menu: its items act on the natural-person buttons.
+    ui::TPopupMenu* ppmVariacaoPisCofinsFisica;
+    QGroupBox* gbVariacaoClientes;
+    ui::TPopupMenu* ppVariacaoClientes;
+    ui::TMenuItem* MenuItem7;
+    ui::TDBCheckBox* cbxMetodoA;
+    ui::TDBCheckBox* cbxMetodoB;
+    ui::TDBCheckBox* cbxMetodoC;
+    // --- FCP, IBGE, DIFAL -----------------------------------------------------------------------
+    QGroupBox* GroupBox7;
+    ui::TDBEdit* dbCodigoIBGE;
+    ui::TDBEdit* dbDescricaoIBGE;
+    ui::TDBEdit* dbMedUndIBGE;
+    ui::TDBRadioGroup* RdG_FormaCalculoDifal;
+    // --- dependent rows -------------------------------------------------------------------------
+    db::TDataSource* DS_IPI_CFOP;
+    db::TDataSource* DS_ClienteSuspensao;
+    db::TUpdateSQL* Upd_ClienteSuspensao;
+    db::TDataSource* DS_CFOP_PIS_COFINS;
+    db::TDataSource* ds_CFOP_PIS_COFINS_FISICA;
+    db::TDataSource* DS_ClientePisCofins;
+    db::TDataSource* DS_FundoCombatePobreza;
+    ui::TsiLang* siLang_F_Classificacao_Fiscal_Detalhe;
+
     void buildControls();
-    struct Lado;   // one side of the PIS/COFINS treatment: legal entity or natural person
+    using Lado = Detalhe::Lado;   // one side of the PIS/COFINS treatment: legal entity or natural person
     void criaCabecalho(QWidget* area);
     void criaAbaIpi();
     void criaAbaPisCofins();
@@ -274,7 +278,6 @@ private:
     void observacao(Lado& lado);
     void desabilitaLado(Lado& lado);
 
-    TF_Classificacao_Fiscal* lista_;
     db::TDataSource* fonte_;   // the list's DS_Classificacao_Fiscal
     std::unique_ptr<Lado> juridica_;
     std::unique_ptr<Lado> fisica_;

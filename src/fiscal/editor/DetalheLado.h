@@ -1,9 +1,18 @@
 #pragma once
 // One side of a classification's PIS/COFINS treatment in the editor: the legal-entity side or the
 // natural-person (final consumer) side, with its controls and the fields of the list's row they edit.
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include <QString>
 
-struct TF_Classificacao_Fiscal_Detalhe::Lado {
+namespace ui {
+class TDBEdit;
+class TDBNumEdit;
+class TDBText;
+class TSpeedButton;
+}  // namespace ui
+
+namespace Detalhe {
+
+struct Lado {
     QString tipo;   // "J" or "F", as desabilitaCampos names the side
 
     ui::TDBEdit* situacao = nullptr;
@@ -28,3 +37,5 @@ struct TF_Classificacao_Fiscal_Detalhe::Lado {
     QString campoIdObservacao;
     QString campoDescricaoObservacao;
 };
+
+}  // namespace Detalhe

@@ -1,5 +1,6 @@
-#include "fiscal/DetalheControles.h"
+#include "fiscal/editor/DetalheControles.h"
 
+#include "fiscal/rules/ValidaClassificacao.h"
 #include "host/Traducao.h"
 #include "ui/controls/TDBRadioGroup.h"
 #include "ui/forms/Dialogs.h"
@@ -191,27 +192,20 @@ void SituacaoIpi(db::TDataSource* source, ui::TDBEdit* edit, ui::TDBRadioGroup* 
     const QString codigo = source->DataSet()->FieldByName(QStringLiteral("CODIGO_SITUACAO_IPI")).AsString();
     if (codigo.isEmpty()) ui::Abort();
 
-    db::TQuery situacao(nullptr, QStringLiteral("Q_SituacaoIpi"));
-    situacao.DatabaseName = QStringLiteral("data_base");
-    situacao.SQL().Add(QStringLiteral("select codigo_tipo_tributacao, descricao, tributado_aliquota_zero"));
-    situacao.SQL().Add(QStringLiteral("  from kelba_fis.situacao_tributaria_IPI"));
-    situacao.SQL().Add(QStringLiteral(" where codigo_situacao_ipi = :codigo_situacao"));
-    situacao.ParamByName(QStringLiteral("codigo_situacao")).SetAsString(codigo);
-    situacao.Open();
-    if (situacao.IsEmpty()) {
+    const std::optional<Classificacao::SituacaoIpi> situacao = Classificacao::FatosDaSituacaoIpi(codigo);
+    if (!situacao) {
         ui::MessageDlg(Traduzido(QStringLiteral("Situação Tributária não cadastrada!"), QStringLiteral("¡Situación Tributaria no registrada!"),
                                  QStringLiteral("Tax situation not registered!")),
                        ui::mtError, ui::mbOK);
         edit->setFocus();
         ui::Abort();
     }
-    Escreve(source, QStringLiteral("DESCRICAO_SITUACAO_IPI"), situacao.FieldByName(QStringLiteral("descricao")).AsVariant());
-    const db::TField& tipoDaSituacao = situacao.FieldByName(QStringLiteral("codigo_tipo_tributacao"));
+    Escreve(source, QStringLiteral("DESCRICAO_SITUACAO_IPI"), situacao->descricao);
     // A situation that fixes the taxation type locks the group.
-    tipo->setEnabled(tipoDaSituacao.IsNull());
-    tributadoAliquotaZero = situacao.FieldByName(QStringLiteral("tributado_aliquota_zero")).AsInteger();
-    const int tipoTributacao = tipoDaSituacao.AsInteger();
-    if (!tipoDaSituacao.IsNull() && tipoTributacao >= 1 && tipoTributacao <= 3) Escreve(source, campoTipo, double(tipoTributacao));
+    tipo->setEnabled(!situacao->tipoTributacao);
+    tributadoAliquotaZero = situacao->tributadoAliquotaZero;
+    const int tipoTributacao = situacao->tipoTributacao.value_or(0);
+    if (tipoTributacao >= 1 && tipoTributacao <= 3) Escreve(source, campoTipo, double(tipoTributacao));
     RegraAliquotaIpi(source, tipo, aliquota, tributadoAliquotaZero);
 }
 

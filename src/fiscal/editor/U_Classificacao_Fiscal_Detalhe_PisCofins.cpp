@@ -1,11 +1,14 @@
 // The PIS/COFINS page of the classification editor: the legal-entity and natural-person sides
 // (situation, rates, revenue nature not taxed, observation, variations by CFOP), the variations per
 // customer and the adjustment methods.
-#include "fiscal/DetalheControles.h"
-#include "fiscal/DetalheLado.h"
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
-#include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe.h"
+
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/DetalheLado.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheCliente.h"
+#include "fiscal/rules/ValidaClassificacao.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "host/RotinasBanco.h"
@@ -415,7 +418,7 @@ void TF_Classificacao_Fiscal_Detalhe::desabilitaCampos(const QString& vTipo)
 
 void TF_Classificacao_Fiscal_Detalhe::desabilitaLado(Lado& lado)
 {
-    const bool obriga = obrigaNaturezaReceitaNTributada(fonte_->DataSet()->FieldByName(lado.campoSituacao).AsString()) != QLatin1String("N");
+    const bool obriga = Classificacao::obrigaNaturezaReceitaNTributada(fonte_->DataSet()->FieldByName(lado.campoSituacao).AsString());
     Habilita(lado.natureza, obriga);
     lado.pesquisaNatureza->setEnabled(obriga);
     if (obriga) return;

@@ -6,7 +6,6 @@
 #include "forms/C_DetailGrid2.h"
 
 class QLabel;
-class TF_Classificacao_Fiscal_Detalhe;
 
 namespace db {
 class TDataSource;
@@ -25,8 +24,8 @@ class TsiLang;
 class TF_Classificacao_Fiscal_Detalhe_IPI_CFOP : public TF_DetailGrid2 {
     Q_OBJECT
 public:
-    // Binds itself to the classification editor's Q_IPI_CFOP.
-    explicit TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(TF_Classificacao_Fiscal_Detalhe* owner);
+    // Binds itself to the classification editor's Q_IPI_CFOP through its source.
+    TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(TDetailForm* owner, db::TDataSource* variacoes);
 
     QLabel* Label1;
     ui::TDBEdit* dbEdtCFOP;
@@ -68,5 +67,5 @@ private:
     void criaControles();
     void criaTraducao();
 
-    TF_Classificacao_Fiscal_Detalhe* detalhe_;
+    TDetailForm* detalhe_;
 };

@@ -1,4 +1,4 @@
-#include "fiscal/ColunasEditaveis.h"
+#include "fiscal/tools/ColunasEditaveis.h"
 
 #include "ui/forms/TApplication.h"
 #include "ui/grid/TDBGrid.h"

@@ -1,4 +1,4 @@
-#include "fiscal/RodapeMarcacao.h"
+#include "fiscal/tools/RodapeMarcacao.h"
 
 #include "db/ControlsDisabled.h"
 #include "db/TQuery.h"

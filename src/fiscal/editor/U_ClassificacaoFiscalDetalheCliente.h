@@ -6,7 +6,6 @@
 #include "forms/C_DetailGrid5.h"
 
 class QLabel;
-class TF_Classificacao_Fiscal_Detalhe;
 
 namespace db {
 class TDataSource;
@@ -25,7 +24,8 @@ class TsiLang;
 class TF_ClassificacaoFiscalDetalheCliente : public TF_DetailGrid5 {
     Q_OBJECT
 public:
-    explicit TF_ClassificacaoFiscalDetalheCliente(TF_Classificacao_Fiscal_Detalhe* owner);
+    // Edits the rows of `variacoes`, the classification editor's per-customer list.
+    TF_ClassificacaoFiscalDetalheCliente(TDetailForm* owner, db::TDataSource* variacoes);
 
     QLabel* lblCliente;
     ui::TDBEdit* dbeCliente;
@@ -71,6 +71,6 @@ private:
     // The variation's field as it is now (null when the dataset is closed).
     db::TField& campo(const QString& name) const;
 
-    TF_Classificacao_Fiscal_Detalhe* detalhe_;
+    TDetailForm* detalhe_;
     db::TDataSource* fonte_;   // the editor's DS_ClientePisCofins
 };

@@ -1,7 +1,7 @@
-#include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
+#include "fiscal/editor/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
 
-#include "fiscal/DetalheControles.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/MensagemDaRegra.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -24,10 +24,10 @@
 
 using namespace Detalhe;
 
-TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(TF_Classificacao_Fiscal_Detalhe* owner)
+TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::TF_Classificacao_Fiscal_Detalhe_IPI_CFOP(TDetailForm* owner, db::TDataSource* variacoes)
     : TF_DetailGrid2(owner, QStringLiteral("F_Classificacao_Fiscal_Detalhe_IPI_CFOP")),
-      Q_IPI_CFOP(owner->Q_IPI_CFOP),
-      DS_IPI_CFOP(owner->DS_IPI_CFOP),
+      Q_IPI_CFOP(variacoes->DataSet()),
+      DS_IPI_CFOP(variacoes),
       detalhe_(owner)
 {
     setWindowTitle(QStringLiteral("Variações IPI por CFOP da Classificação Fiscal - Tabela TIPI"));
@@ -220,22 +220,10 @@ void TF_Classificacao_Fiscal_Detalhe_IPI_CFOP::Q_IPI_CFOPBeforePost(db::TQuery& 
         DataSet.FieldByName(QStringLiteral("DESCRICAO_TIPO_TRIBUTACAO_IPI")).SetAsString(QString::fromLatin1(descricoes[tipoTributacao - 1]));
     if (tipoTributacao == 2 || tipoTributacao == 3) DataSet.FieldByName(QStringLiteral("ALIQUOTA_IPI")).SetAsFloat(0);
 
-    db::TQuery duplicado(nullptr, QStringLiteral("Q_CFOPDuplicado"));
-    duplicado.SQL().Add(QStringLiteral("select /*PRG #1501*/ 1 from KELBA_FIS.CLASSIFICACAO_FISCAL_CFOP"));
-    duplicado.SQL().Add(QStringLiteral(" where codigo_natureza_operacao = :codigo_natureza_operacao"));
-    duplicado.SQL().Add(QStringLiteral("   and id_classificacao_fiscal = :id_classificacao_fiscal"));
-    duplicado.SQL().Add(QStringLiteral("   and ID_CLASSIFICACAO_FISCAL_CFOP <> :ID_CLASSIFICACAO_FISCAL_CFOP"));
-    duplicado.ParamByName(QStringLiteral("codigo_natureza_operacao"))
-        .SetAsString(DataSet.FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).AsString());
-    duplicado.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(DataSet.FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat());
-    duplicado.ParamByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL_CFOP"))
-        .SetAsFloat(DataSet.FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL_CFOP")).AsFloat());
-    duplicado.Open();
-    if (!duplicado.IsEmpty()) {
-        ui::MessageDlg(Traduzido(QStringLiteral("ATENÇÃO: CFOP já Cadastrado. Por favor Verifique"),
-                                 QStringLiteral("ATENCIÓN: CFOP ya registrado. Por favor verifique"),
-                                 QStringLiteral("WARNING: CFOP already registered. Please check")),
-                       ui::mtError, ui::mbOK);
+    const std::vector<Classificacao::Violacao> violacoes = Classificacao::Valida(
+        Classificacao::LinhaPorCfop::Le(DataSet, QStringLiteral("KELBA_FIS.CLASSIFICACAO_FISCAL_CFOP"), QStringLiteral("ID_CLASSIFICACAO_FISCAL_CFOP")));
+    if (!violacoes.empty()) {
+        ui::MessageDlg(Traduzido(violacoes.front().mensagem), Icone(violacoes.front().gravidade), ui::mbOK);
         ui::Abort();
     }
 }

@@ -1,7 +1,7 @@
-#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheFCP.h"
 
-#include "fiscal/DetalheControles.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/MensagemDaRegra.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -23,12 +23,12 @@
 
 using namespace Detalhe;
 
-TF_ClassificacaoFiscalDetalheFCP::TF_ClassificacaoFiscalDetalheFCP(TF_Classificacao_Fiscal_Detalhe* owner)
-    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheFCP")), detalhe_(owner), fonte_(owner->DS_FundoCombatePobreza)
+TF_ClassificacaoFiscalDetalheFCP::TF_ClassificacaoFiscalDetalheFCP(TDetailForm* owner, db::TDataSource* aliquotas)
+    : TF_DetailGrid5(owner, QStringLiteral("F_ClassificacaoFiscalDetalheFCP")), detalhe_(owner), fonte_(aliquotas)
 {
     setWindowTitle(QStringLiteral("Variações Fundo Combate Pobreza da Classificação Fiscal "));
 
-    db::TQuery* q = owner->Q_FundoCombatePobreza;
+    db::TQuery* q = aliquotas->DataSet();
     UPD_FundoCombatePobreza = new db::TUpdateSQL(owner, QStringLiteral("UPD_FundoCombatePobreza"));
     UPD_FundoCombatePobreza->ModifySQL.SetText(QStringLiteral(
         "update kelba_fis.classificacao_fiscal_fcp\r\n"
@@ -119,7 +119,7 @@ void TF_ClassificacaoFiscalDetalheFCP::dbdtUFExit(QObject*)
 {
     // A state that is not registered only loses its name; the database refuses it at save.
     const QVariant nome = BuscaValor(QStringLiteral("KELBA_MAT.ESTADO"), QStringLiteral("NOME"), QStringLiteral("UF"), QString(),
-                                     detalhe_->Q_FundoCombatePobreza->FieldByName(QStringLiteral("UF")).AsString());
+                                     fonte_->DataSet()->FieldByName(QStringLiteral("UF")).AsString());
     Escreve(fonte_, QStringLiteral("NOME_ESTADO"), nome);
 }
 
@@ -143,29 +143,13 @@ void TF_ClassificacaoFiscalDetalheFCP::Q_FundoCombatePobrezaNewRecord(db::TQuery
 
 void TF_ClassificacaoFiscalDetalheFCP::Q_FundoCombatePobrezaBeforePost(db::TQuery& DataSet)
 {
-    if (DataSet.FieldByName(QStringLiteral("aliquota_fcp")).AsFloat() == 0) {
-        ui::MessageDlg(Traduzido(QStringLiteral("ATENÇÃO: É necessário informar o campo \"% Aliquota\"! Por favor verifique."),
-                                 QStringLiteral("ATENCIÓN: ¡Es necesario informar el campo \"% Alícuota\"! Por favor verifique."),
-                                 QStringLiteral("WARNING: The \"% Rate\" field is required! Please check.")),
-                       ui::mtInformation, ui::mbOK);
-        ui::Abort();
-    }
-    if (DataSet.State() != db::TDataSetState::Insert) return;
-    db::TQuery existe(nullptr, QStringLiteral("Q_UFExiste"));
-    existe.SQL().Add(QStringLiteral("select 1 from kelba_fis.classificacao_fiscal_fcp"));
-    existe.SQL().Add(QStringLiteral(" where id_classificacao_fiscal = :id_classificacao_fiscal and Uf = :Uf"));
-    existe.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(DataSet.FieldByName(QStringLiteral("id_classificacao_fiscal")).AsFloat());
-    existe.ParamByName(QStringLiteral("Uf")).SetAsString(DataSet.FieldByName(QStringLiteral("uf")).AsString());
-    existe.Open();
-    if (existe.IsEmpty()) return;
-    const QString classificacao = TextoDeNumero(DataSet.FieldByName(QStringLiteral("id_classificacao_fiscal")).AsFloat());
-    const QString descricao = detalhe_->MainTable->FieldByName(QStringLiteral("DESCRICAO")).AsString();
-    ui::MessageDlg(Traduzido(QStringLiteral("ATENÇÃO: A UF informada já foi cadastrada para Classificação Fiscal: ("),
-                             QStringLiteral("ATENCIÓN: La UF informada ya fue registrada para la Clasificación Fiscal: ("),
-                             QStringLiteral("WARNING: The state given is already registered for the Tax Classification: (")) +
-                       classificacao + QStringLiteral(") ") + descricao + QStringLiteral("."),
-                   ui::mtWarning, ui::mbOK);
-    if (PodeFocar(dbdtUF)) dbdtUF->setFocus();
+    const std::vector<Classificacao::Violacao> violacoes = Classificacao::Valida(
+        Classificacao::AliquotaFcp::Le(DataSet, detalhe_->MainTable->FieldByName(QStringLiteral("DESCRICAO")).AsString()));
+    if (violacoes.empty()) return;
+    const Classificacao::Violacao& primeira = violacoes.front();
+    ui::MessageDlg(Traduzido(primeira.mensagem), Icone(primeira.gravidade), ui::mbOK);
+    // A repeated state takes the user to the state; the missing rate leaves the focus where it is.
+    if (primeira.campo == QLatin1String("uf") && PodeFocar(dbdtUF)) dbdtUF->setFocus();
     ui::Abort();
 }
 

@@ -1,7 +1,7 @@
-#include "fiscal/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
+#include "fiscal/tools/U_ClassificacaoFiscalDetalheGeracaoFCP.h"
 
-#include "fiscal/DetalheControles.h"
-#include "fiscal/U_ClassificacaoFiscalDetalheFCP.h"
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/U_ClassificacaoFiscalDetalheFCP.h"
 #include "db/Exceptions.h"
 #include "db/TransactionGuard.h"
 #include "db/TQuery.h"

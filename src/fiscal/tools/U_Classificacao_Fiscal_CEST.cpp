@@ -1,12 +1,13 @@
-#include "fiscal/U_Classificacao_Fiscal_CEST.h"
+#include "fiscal/tools/U_Classificacao_Fiscal_CEST.h"
 
 #include "db/Exceptions.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
-#include "fiscal/ColunasEditaveis.h"
-#include "fiscal/CorrecaoEmLote.h"
-#include "fiscal/RodapeMarcacao.h"
+#include "fiscal/tools/ColunasEditaveis.h"
+#include "fiscal/tools/CorrecaoEmLote.h"
+#include "fiscal/editor/MensagemDaRegra.h"
+#include "fiscal/tools/RodapeMarcacao.h"
 #include "forms/ListStatusLine.h"
 #include "host/Permissoes.h"
 #include "host/RotinasBanco.h"
@@ -199,11 +200,8 @@ void TF_Classificacao_Fiscal_CEST::grdCESTTBCestSugeridoTyped(int Row, const QSt
 {
     // What the classification's own save would refuse is not written through here either.
     const QString cest = Text.trimmed();
-    if (!cest.isEmpty() && ApenasDigitos(cest).size() != 7) {
-        ui::MessageDlg(Traduzido(QStringLiteral("Código CEST inválido, é necessário informar 7 digitos!"),
-                                 QStringLiteral("¡Código CEST inválido, es necesario informar 7 dígitos!"),
-                                 QStringLiteral("Invalid CEST code: it must have 7 digits!")),
-                       ui::mtError, ui::mbOK);
+    if (!Classificacao::CestValido(cest)) {
+        ui::MessageDlg(Traduzido(Classificacao::MensagemCestInvalido()), ui::mtError, ui::mbOK);
         ui::Abort();
     }
     gravaSugestao(Row, cest);

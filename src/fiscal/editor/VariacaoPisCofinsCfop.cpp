@@ -1,7 +1,7 @@
-#include "fiscal/VariacaoPisCofinsCfop.h"
+#include "fiscal/editor/VariacaoPisCofinsCfop.h"
 
-#include "fiscal/DetalheControles.h"
-#include "fiscal/U_Classificacao_Fiscal_Detalhe.h"
+#include "fiscal/editor/DetalheControles.h"
+#include "fiscal/editor/MensagemDaRegra.h"
 #include "db/TDataSource.h"
 #include "db/TQuery.h"
 #include "db/TUpdateSQL.h"
@@ -24,7 +24,7 @@
 
 using namespace Detalhe;
 
-TVariacaoPisCofinsCfop::TVariacaoPisCofinsCfop(TF_Classificacao_Fiscal_Detalhe* owner, const Lista& lista)
+TVariacaoPisCofinsCfop::TVariacaoPisCofinsCfop(TDetailForm* owner, const Lista& lista)
     : TF_DetailGrid2(owner, lista.formName), detalhe_(owner), lista_(lista)
 {
     setWindowTitle(lista.caption.value(0));
@@ -285,7 +285,7 @@ void TVariacaoPisCofinsCfop::dbEdtSituacaoTribExit(QObject*)
 
 void TVariacaoPisCofinsCfop::desabilitaCampos()
 {
-    const bool obriga = detalhe_->obrigaNaturezaReceitaNTributada(campo("CODIGO_SITUACAO_PIS_COFINS").AsString()) != QLatin1String("N");
+    const bool obriga = Classificacao::obrigaNaturezaReceitaNTributada(campo("CODIGO_SITUACAO_PIS_COFINS").AsString());
     Habilita(DBEdtNatuReceNT, obriga);
     BNatuReceNT->setEnabled(obriga);
     if (obriga) return;
@@ -362,52 +362,20 @@ void TVariacaoPisCofinsCfop::AfterInsert(db::TQuery& DataSet)
 void TVariacaoPisCofinsCfop::BeforePost(db::TQuery& DataSet)
 {
     auto texto = [&](const char* name) { return DataSet.FieldByName(QString::fromLatin1(name)).AsString(); };
-    const QString situacao = texto("CODIGO_SITUACAO_PIS_COFINS");
-    DataSet.FieldByName(QStringLiteral("concat_situacao")).SetAsString(situacao + QStringLiteral(" - ") + texto("situacao_tributaria"));
+    DataSet.FieldByName(QStringLiteral("concat_situacao"))
+        .SetAsString(texto("CODIGO_SITUACAO_PIS_COFINS") + QStringLiteral(" - ") + texto("situacao_tributaria"));
 
-    if (detalhe_->obrigaNaturezaReceitaNTributada(situacao) == QLatin1String("O") && texto("CODIGO_NATUREZA_RECEITA").isEmpty()) {
-        ui::MessageDlg(detalhe_->MensagemErroNaturezaReceita, ui::mtWarning, ui::mbOK);
-        DBEdtNatuReceNT->setFocus();
+    const std::vector<Classificacao::Violacao> violacoes = Classificacao::Valida(Classificacao::VariacaoPorCfop::Le(DataSet, lista_.table, lista_.key));
+    // A missing revenue nature is refused before the nature's text is joined for the grid.
+    auto recusa = [&](const Classificacao::Violacao& violacao) {
+        ui::MessageDlg(Traduzido(violacao.mensagem), Icone(violacao.gravidade), ui::mbOK);
+        if (violacao.campo != QLatin1String("CODIGO_NATUREZA_OPERACAO")) DBEdtNatuReceNT->setFocus();
         ui::Abort();
-    }
+    };
+    if (!violacoes.empty() && violacoes.front().campo == QLatin1String("CODIGO_NATUREZA_RECEITA")) recusa(violacoes.front());
     DataSet.FieldByName(QStringLiteral("concat_natureza_receita_pc"))
         .SetAsString(texto("codigo_natureza_receita") + QStringLiteral(" - ") + texto("desc_natureza_receita_pc"));
-
-    if (!DataSet.FieldByName(QStringLiteral("id_natureza_receita_pis_cofins")).IsNull()) {
-        db::TQuery natureza(nullptr, QStringLiteral("Q_SituacaoDaNatureza"));
-        natureza.SQL().Add(QStringLiteral("select n.codigo_situacao_pis_cofins from kelba_fis.natureza_receita_pis_cofins n"));
-        natureza.SQL().Add(QStringLiteral(" where n.id_natureza_receita_pis_cofins = :id_natureza_receita_pis_cofins"));
-        natureza.ParamByName(QStringLiteral("id_natureza_receita_pis_cofins")).SetAsFloat(DataSet.FieldByName(QStringLiteral("id_natureza_receita_pis_cofins")).AsFloat());
-        natureza.Open();
-        if ((natureza.IsEmpty() ? QString() : natureza.Fields(0).AsString()) != situacao) {
-            ui::MessageDlg(Traduzido(QStringLiteral("ATENÇÃO: O código de Natureza Receita Não Tributada não pertence a Situação Tributária informada. Por "
-                                                    "favor Verifique"),
-                                     QStringLiteral("ATENCIÓN: El código de Naturaleza de Ingreso No Tributado no pertenece a la Situación Tributaria "
-                                                    "informada. Por favor verifique"),
-                                     QStringLiteral("WARNING: The nature of non-taxed revenue code does not belong to the tax situation entered. "
-                                                    "Please check")),
-                           ui::mtError, ui::mbOK);
-            DBEdtNatuReceNT->setFocus();
-            ui::Abort();
-        }
-    }
-
-    db::TQuery duplicado(nullptr, QStringLiteral("Q_CFOPDuplicado"));
-    duplicado.SQL().Add(QStringLiteral("select /*PRG #1501*/ 1 from %1").arg(lista_.table));
-    duplicado.SQL().Add(QStringLiteral(" where codigo_natureza_operacao = :codigo_natureza_operacao"));
-    duplicado.SQL().Add(QStringLiteral("   and id_classificacao_fiscal = :id_classificacao_fiscal"));
-    duplicado.SQL().Add(QStringLiteral("   and %1 <> :%1").arg(lista_.key));
-    duplicado.ParamByName(QStringLiteral("codigo_natureza_operacao")).SetAsString(texto("CODIGO_NATUREZA_OPERACAO"));
-    duplicado.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsFloat(DataSet.FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsFloat());
-    duplicado.ParamByName(lista_.key).SetAsFloat(DataSet.FieldByName(lista_.key).AsFloat());
-    duplicado.Open();
-    if (!duplicado.IsEmpty()) {
-        ui::MessageDlg(Traduzido(QStringLiteral("ATENÇÃO: CFOP já Cadastrado. Por favor Verifique"),
-                                 QStringLiteral("ATENCIÓN: CFOP ya registrado. Por favor verifique"),
-                                 QStringLiteral("WARNING: CFOP already registered. Please check")),
-                       ui::mtError, ui::mbOK);
-        ui::Abort();
-    }
+    if (!violacoes.empty()) recusa(violacoes.front());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include "forms/C_DetailGrid5.h"
 
 class QLabel;
-class TF_Classificacao_Fiscal_Detalhe;
 
 namespace db {
 class TDataSource;
@@ -24,7 +23,8 @@ class TsiLang;
 class TF_ClassificacaoFiscalDetalheFCP : public TF_DetailGrid5 {
     Q_OBJECT
 public:
-    explicit TF_ClassificacaoFiscalDetalheFCP(TF_Classificacao_Fiscal_Detalhe* owner);
+    // Edits the rows of `aliquotas`, the classification editor's FCP rates by state.
+    TF_ClassificacaoFiscalDetalheFCP(TDetailForm* owner, db::TDataSource* aliquotas);
 
     QLabel* lblUF;
     ui::TDBEdit* dbdtUF;
@@ -54,6 +54,6 @@ public:
 private:
     void criaTraducao();
 
-    TF_Classificacao_Fiscal_Detalhe* detalhe_;
+    TDetailForm* detalhe_;
     db::TDataSource* fonte_;   // the editor's DS_FundoCombatePobreza
 };
