@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "ChangeHistory.h"
+
 #include "db/TransactionGuard.h"
 #include "db/sqlite/Connection.h"
 
@@ -360,10 +362,11 @@ void toVersion3(db::sqlite::Connection& conn)
         RESUMO VARCHAR2(64)))"));
 }
 
-// Step n brings a file from version n - 1 to version n.
+// Step n brings a file from version n - 1 to version n. Version 4: the classifications' change history.
 const std::vector<std::function<void(db::sqlite::Connection&)>>& steps()
 {
-    static const std::vector<std::function<void(db::sqlite::Connection&)>> all{toVersion1, toVersion2, toVersion3};
+    static const std::vector<std::function<void(db::sqlite::Connection&)>> all{toVersion1, toVersion2, toVersion3,
+                                                                                 createChangeHistory};
     return all;
 }
 
