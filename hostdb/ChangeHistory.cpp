@@ -159,14 +159,17 @@ private:
 
 void registerChangeHistory(db::sqlite::Connection& conn)
 {
-    // Called from triggers, which run engine SQL as written: plain engine names.
+    // Called from triggers, which run engine SQL as written: plain engine names. Each value holds for
+    // a whole statement (its user, screen, machine and moment), so they are declared deterministic:
+    // SQLite then reads each once per run of a trigger instead of once per history row it writes,
+    // which is most of a trigger's cost. Nothing indexes or checks on them.
     const struct {
         const char* name;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     } functions[] = {{"hostdb_hist_usuario", user},  {"hostdb_hist_programa", screen}, {"hostdb_hist_agora", now},
                      {"hostdb_hist_maquina", machine}, {"hostdb_hist_expurgo", purging}};
     for (const auto& f : functions) {
-        const int rc = sqlite3_create_function_v2(conn.raw(), f.name, 0, SQLITE_UTF8, &conn, f.fn, nullptr, nullptr, nullptr);
+        const int rc = sqlite3_create_function_v2(conn.raw(), f.name, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &conn, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             conn.fail(rc, QString::fromLatin1(f.name));
     }

@@ -8,6 +8,7 @@
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
 #include "fiscal/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
 #include "fiscal/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
+#include "history/U_Historico_Alteracoes.h"
 #include "db/TDataSource.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
@@ -29,6 +30,8 @@
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolButton.h"
 #include "ui/forms/TSpeedButton.h"
 #include "ui/grid/TDBGrid.h"
 
@@ -76,6 +79,10 @@ void TF_Classificacao_Fiscal_Detalhe::buildControls()
     criaAbaPisCofins();
     criaAbasFcpIbgeDifal();
 
+    // A tool button, not a speed button: the view-only switch leaves it enabled.
+    B_Historico = ToolBar1->AddButton(QStringLiteral("B_Historico"), QStringLiteral("Histórico"),
+                                      QStringLiteral("Histórico de alterações desta classificação"));
+    B_Historico->OnClick = [this](QObject* sender) { B_HistoricoClick(sender); };
     OnShow = [this](QObject* sender) { FormShow(sender); };
     OnClose = [this](QObject* sender, ui::TCloseAction& action) { FormClose(sender, action); };
     FirstTabField = DBEdit2;
@@ -698,4 +705,12 @@ QString TF_Classificacao_Fiscal_Detalhe::obrigaNaturezaReceitaNTributada(const Q
     const QVariant zero = BuscaValor(tabela, QStringLiteral("tributado_aliquota_zero"), chave, saida, codigoSituacaoPisCofins);
     const bool obriga = (tipo.toDouble() == 1 && zero.toDouble() == 1) || tipo.toDouble() == 2;
     return obriga ? QStringLiteral("O") : QStringLiteral("N");
+}
+
+void TF_Classificacao_Fiscal_Detalhe::B_HistoricoClick(QObject*)
+{
+    db::TQuery& classificacao = *lista_->Q_Classificacao_Fiscal;
+    MostraHistoricoAlteracoes(this, classificacao.FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsVariant(),
+                              classificacao.FieldByName(QStringLiteral("CODIGO_CLASSIFICACAO")).AsString() + QStringLiteral(" - ") +
+                                  classificacao.FieldByName(QStringLiteral("DESCRICAO_REDUZIDA")).AsString());
 }

@@ -34,6 +34,7 @@ class TDBNumEdit;
 class TDBRadioGroup;
 class TDBText;
 class TSpeedButton;
+class TToolButton;
 class TsiLang;
 }  // namespace ui
 
@@ -76,6 +77,8 @@ public:
     QLabel* Label7;
     QGroupBox* GroupBox1;
     ui::TDBGrid* grdVariacoes;
+    // The change history of the classification being edited; open to whoever may view it.
+    ui::TToolButton* B_Historico;
     ui::TSpeedButton* B_NovoIPI;
     ui::TSpeedButton* B_ModificaIPI;
     ui::TSpeedButton* B_ExcluiIPI;
@@ -202,6 +205,7 @@ public:
 
     // Handlers of the header, the IPI, FCP and DIFAL tabs.
     void FormShow(QObject* Sender);
+    void B_HistoricoClick(QObject* Sender);
     void FormClose(QObject* Sender, ui::TCloseAction& Action);
     void b_situacaoIpiClick(QObject* Sender);
     void dbEdtSituacaoTribExit(QObject* Sender);
