@@ -17,6 +17,7 @@
 #include "ui/forms/TToolButton.h"
 #include "ui/grid/TDBGrid.h"
 #include "ui/languages/TsiLang.h"
+#include "ui/languages/TsiLangDispatcher.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -313,13 +314,17 @@ void TF_Historico_Alteracoes::traduz()
          {"DBGrid1.ACAO", ui::TsiLang::Caption, {"Ação", "Acción", "Action"}},
          {"DBGrid1.PROGRAMA", ui::TsiLang::Caption, {"Programa", "Programa", "Program"}},
          {"DBGrid1.MAQUINA", ui::TsiLang::Caption, {"Máquina", "Máquina", "Machine"}}});
-    lblMostra->setText(mostra());
-    edtDataInicial->setToolTip(Traduzido(QStringLiteral("Primeiro dia do período (vazio: desde o início)"),
+    auto textos = [this] {
+        lblMostra->setText(mostra());
+        edtDataInicial->setToolTip(Traduzido(QStringLiteral("Primeiro dia do período (vazio: desde o início)"),
                                          QStringLiteral("Primer día del período (vacío: desde el inicio)"),
                                          QStringLiteral("First day of the period (empty: from the start)")));
     edtDataFinal->setToolTip(Traduzido(QStringLiteral("Último dia do período (vazio: até hoje)"),
                                        QStringLiteral("Último día del período (vacío: hasta hoy)"),
                                        QStringLiteral("Last day of the period (empty: up to today)")));
+    };
+    textos();
+    if (DataModule_Library) connect(DataModule_Library->siLangDispatcher_Main, &ui::TsiLangDispatcher::languageChanged, this, textos);
 }
 
 void TF_Historico_Alteracoes::hideEvent(QHideEvent* event)

@@ -4,6 +4,8 @@
 
 #include "db/TDataSource.h"
 #include "history/U_Historico_Alteracoes.h"
+#include "host/U_Datamodule_Library.h"
+#include "ui/languages/TsiLangDispatcher.h"
 #include "report/Report.h"
 #include "report/Texts.h"
 #include "ui/forms/TMenuItem.h"
@@ -236,6 +238,40 @@ TEST_F(Historico, PrintsTheRowsShown)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));
     EXPECT_EQ(tela.pplbMostra->Caption, "Alterações da Classificação Fiscal 100 - Cavalos reprodutores, as mais recentes primeiro");
+}
+
+TEST_F(Historico, SpeaksEachLanguage)
+{
+    historia(901, "ALIQUOTA_IPI", "MARIA", "01/02/2099 10:00:00", "6");
+    TDataModule_Library module(nullptr);
+    DataModule_Library = &module;
+    TF_Historico_Alteracoes tela(nullptr, 901, "100 - Cavalos reprodutores");
+    struct Language {
+        int number;
+        const char* name;
+        QString titulo, filtro, anterior, mostra;
+    };
+    const Language languages[] = {
+        {2, "es", "Historial de Cambios", "&Filtro", "Valor Anterior",
+         "Cambios de la Clasificación Fiscal 100 - Cavalos reprodutores, los más recientes primero"},
+        {3, "en", "Change History", "&Filter", "Old Value", "Changes of tax classification 100 - Cavalos reprodutores, newest first"},
+        {1, "pt", "Histórico de Alterações", "&Filtro", "Valor Anterior",
+         "Alterações da Classificação Fiscal 100 - Cavalos reprodutores, as mais recentes primeiro"},
+    };
+    const QString folder = qEnvironmentVariable("ERP_SCREENSHOTS");
+    for (const Language& l : languages) {
+        module.siLangDispatcher_Main->SetActiveLanguage(l.number);
+        EXPECT_EQ(tela.windowTitle(), l.titulo);
+        EXPECT_EQ(tela.B_Filtro->text(), l.filtro);
+        EXPECT_EQ(tela.DBGrid1->model()->headerData(6, Qt::Horizontal).toString(), l.anterior);
+        EXPECT_EQ(tela.lblMostra->text(), l.mostra);
+        if (folder.isEmpty()) continue;
+        tela.show();
+        QCoreApplication::processEvents();
+        tela.grab().save(QString("%1/%2_%3.png").arg(folder, tela.objectName(), l.name));
+        tela.hide();
+    }
+    DataModule_Library = nullptr;
 }
 
 }  // namespace
