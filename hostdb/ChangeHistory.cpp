@@ -181,6 +181,8 @@ void createChangeHistory(db::sqlite::Connection& conn)
         conn.execNative(QString::fromUtf8(ddl));
     for (const Watched& watched : kWatched) {
         const QStringList columns = columnsOf(conn, QStringLiteral("kelba_fis.") + QLatin1String(watched.table));
+        if (columns.isEmpty())
+            continue;   // a file without that table has no such rows to follow
         for (Action action : {Action::Insert, Action::Update, Action::Delete})
             conn.execNative(trigger(watched, columns, action));
     }
