@@ -146,6 +146,21 @@ TEST_F(ChangeHistory, EachRowNamesTheSessionsUserScreenAndMachine)
     EXPECT_EQ(scalar("select count(*) from kelba_fis.classificacao_fiscal_hist where data_hora is null"), "0");
 }
 
+// On the file the moment is the engine's clock, read again for each statement (the triggers read it
+// once per row they follow, never once per prepared statement).
+TEST_F(ChangeHistory, EachStatementTakesTheClockAsItIs)
+{
+    if (!host.sqlite()) GTEST_SKIP() << "the server's clock is its own";
+    for (const char* moment : {"2031-05-06T07:08:09", "2031-05-06T07:08:10"}) {
+        db::Connection::setClock([t = QDateTime::fromString(QString::fromLatin1(moment), Qt::ISODate)] { return t; });
+        exec("update kelba_fis.classificacao_fiscal set aliquota_ipi = aliquota_ipi + 1 where id_classificacao_fiscal = 7");
+    }
+    db::Connection::setClock(nullptr);
+    EXPECT_EQ(scalar("select count(distinct data_hora) from kelba_fis.classificacao_fiscal_hist where id_historico > " + QString::number(seen_)),
+              "2");
+    EXPECT_EQ(scalar("select max(data_hora) from kelba_fis.classificacao_fiscal_hist"), "06/05/2031 07:08:10");
+}
+
 TEST_F(ChangeHistory, AHistoryRowCanBeNeitherChangedNorDeleted)
 {
     const QString before = scalar("select count(*) from kelba_fis.classificacao_fiscal_hist");
