@@ -18,6 +18,7 @@ void install()
         registerCestDivergence(conn);
         registerNcmPackage(conn);
         registerAccounting(conn);
+        registerChangeHistory(conn);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "Migrations.h"
 
+#include "ChangeHistory.h"
+
 namespace hostdb {
 
 // A new migration is one more entry, numbered one past the last, with its DDL here and, where the
@@ -27,6 +29,9 @@ const std::vector<Migration>& migrations()
         {.version = 9, .name = QStringLiteral("session_id_and_gate"), .serverScript = true},
         {.version = 10, .name = QStringLiteral("cest_divergente_por_linha"), .serverScript = true},
         {.version = 11, .name = QStringLiteral("error_texts"), .serverScript = true, .serverSteps = serverErrorTexts},
+        // Every change of a classification and of its dependent rows, written by the database itself; the
+        // file's triggers follow the columns its tables have, so they are built from them.
+        {.version = 12, .name = QStringLiteral("change_history"), .serverScript = true, .fileSteps = fileChangeHistory},
     };
     return all;
 }

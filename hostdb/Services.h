@@ -14,6 +14,7 @@ void registerErrorMessages(db::sqlite::Connection& conn);      // ErrorMessageFu
 void registerCestDivergence(db::sqlite::Connection& conn);     // CestDivergence.cpp
 void registerNcmPackage(db::sqlite::Connection& conn);         // NcmPackage.cpp
 void registerAccounting(db::sqlite::Connection& conn);         // Accounting.cpp
+void registerChangeHistory(db::sqlite::Connection& conn);      // ChangeHistory.cpp
 
 // Session keys the services share.
 namespace session {

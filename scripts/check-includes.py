@@ -19,7 +19,7 @@ LAYERS = [
     ["src/resources", "hostdb"],
     ["src/host"],
     ["src/forms"],
-    ["src/search", "src/accounting"],
+    ["src/search", "src/accounting", "src/history"],
     ["src/fiscal"],
     ["src/plugin", "apps"],
 ]

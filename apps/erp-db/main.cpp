@@ -1,5 +1,6 @@
 // erp-db: creates, upgrades and administers the host's company databases: files, or databases on a
 // PostgreSQL server.
+#include "ChangeHistory.h"
 #include "HostDatabase.h"
 #include "HostDb.h"
 #include "NcmCopiaLocal.h"
@@ -64,6 +65,12 @@ Commands:
       situation and rates for natural persons, which the federal table does not give, become 01,
       1.65 and 7.6. Reports what the reader skipped, and the codes added, changed and left alone.
       All or nothing.
+  history purge DATABASE BEFORE-DATE
+      Deletes the classifications' change history written before BEFORE-DATE (YYYY-MM-DD, at
+      midnight) and leaves one history row saying how many rows went and up to when, with the
+      login's user name (the USER variable) and "ERP-DB HISTORY PURGE" as its user and program.
+      The only way to delete history rows: the database refuses any other change or deletion of
+      them. On a server the login must own the history (the one that ran create or upgrade).
   --help
       Shows this text.
 
@@ -283,6 +290,25 @@ int ncm(const QStringList& args)
     return 0;
 }
 
+int history(const QStringList& args)
+{
+    if (args.size() != 3 || args[0] != QLatin1String("purge"))
+        throw UsageError("history takes purge DATABASE BEFORE-DATE");
+    const QDate before = QDate::fromString(args[2], Qt::ISODate);
+    if (!before.isValid())
+        throw UsageError("BEFORE-DATE is a date written YYYY-MM-DD");
+    auto conn = hostdb::openDatabase(args[1]);
+    // The purge's own history row names who ran it, as the desktops' rows do.
+    db::Statement sessao = conn->prepare(QStringLiteral("select kelba.pkg_kelba.set_usuario(:usuario), kelba.pkg_kelba.set_tela(:tela) from dual"));
+    sessao.bind(QStringLiteral("usuario"), qEnvironmentVariable("USER").toUpper());
+    sessao.bind(QStringLiteral("tela"), QStringLiteral("ERP-DB HISTORY PURGE"));
+    sessao.query();
+    const qint64 removed = hostdb::purgeChangeHistory(*conn, before);
+    out() << QStringLiteral("%1: %2 history row(s) before %3 purged\n")
+                 .arg(shown(args[1]), QString::number(removed), before.toString(Qt::ISODate));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -311,6 +337,8 @@ int main(int argc, char** argv)
             return permission(args, true);
         if (command == QLatin1String("ncm"))
             return ncm(args);
+        if (command == QLatin1String("history"))
+            return history(args);
         throw UsageError("unknown command \"" + command.toStdString() + "\"");
     } catch (const UsageError& e) {
         std::fprintf(stderr, "erp-db: %s\nTry \"erp-db --help\".\n", e.what());

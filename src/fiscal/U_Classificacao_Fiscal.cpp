@@ -8,6 +8,7 @@
 #include "fiscal/tools/U_Classificacao_Fiscal_Atualiza_NCM.h"
 #include "fiscal/tools/U_Classificacao_Fiscal_CEST.h"
 #include "fiscal/editor/MensagemDaRegra.h"
+#include "history/U_Historico_Alteracoes.h"
 #include "host/RotinasBanco.h"
 #include "host/Traducao.h"
 #include "host/U_Datamodule_Library.h"
@@ -18,6 +19,8 @@
 #include "ui/grid/TDBGrid.h"
 #include "ui/controls/TDBEdit.h"
 #include "ui/controls/TDBNumEdit.h"
+#include "ui/forms/TMenuItem.h"
+#include "ui/forms/TPopupMenu.h"
 #include "ui/forms/TToolBar.h"
 #include "ui/languages/TsiLang.h"
 
@@ -161,10 +164,18 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
         QStringLiteral("Insere os registros referentes ao Fundo de Combate a Pobreza por faixa de Código de Classificação"));
     btnCEST = ToolBar1->AddButton(QStringLiteral("btnCEST"), QStringLiteral("CEST"), QStringLiteral("Corrigir Códigos CEST Divergentes"));
     btnNCM = ToolBar1->AddButton(QStringLiteral("btnNCM"), QStringLiteral("NCM"), QStringLiteral("Atualizar tabela de NCM"));
+    B_Historico = ToolBar1->AddButton(QStringLiteral("B_Historico"), QStringLiteral("Histórico"),
+                                      QStringLiteral("Histórico de alterações da classificação corrente"));
     ToolButton3 = ToolBar1->AddDivider(QStringLiteral("ToolButton3"));
     B_FundoCombatePobreza->OnClick = [this](QObject* sender) { B_FundoCombatePobrezaClick(sender); };
     btnCEST->OnClick = [this](QObject* sender) { btnCESTClick(sender); };
     btnNCM->OnClick = [this](QObject* sender) { btnNCMClick(sender); };
+    B_Historico->OnClick = [this](QObject* sender) { B_HistoricoClick(sender); };
+    PopupMenu1->AddSeparator(QStringLiteral("N4"));
+    HistoricoClassificacao1 = PopupMenu1->Add(QStringLiteral("HistoricoClassificacao1"), QStringLiteral("Histórico de Alterações da Classificação"));
+    HistoricoTodas1 = PopupMenu1->Add(QStringLiteral("HistoricoTodas1"), QStringLiteral("Histórico de Alterações de Todas"));
+    HistoricoClassificacao1->OnClick = [this](QObject* sender) { B_HistoricoClick(sender); };
+    HistoricoTodas1->OnClick = [this](QObject* sender) { HistoricoTodas1Click(sender); };
 
     MainTable = Q_Classificacao_Fiscal;
     B_Novo->OnClick = [this](QObject* sender) { B_NovoClick(sender); };
@@ -199,6 +210,14 @@ TF_Classificacao_Fiscal::TF_Classificacao_Fiscal(QObject* owner) : TF_EntryGrid2
               {"Corrigir Códigos CEST Divergentes", "Corregir Códigos CEST Divergentes", "Fix divergent CEST codes"}},
              {"btnNCM", ui::TsiLang::Caption, {"NCM", "NCM", "NCM"}},
              {"btnNCM", ui::TsiLang::Hint, {"Atualizar tabela de NCM", "Actualizar tabla de NCM", "Update the NCM table"}},
+             {"B_Historico", ui::TsiLang::Caption, {"Histórico", "Historial", "History"}},
+             {"B_Historico", ui::TsiLang::Hint,
+              {"Histórico de alterações da classificação corrente", "Historial de cambios de la clasificación actual",
+               "Change history of the current classification"}},
+             {"HistoricoClassificacao1", ui::TsiLang::Caption,
+              {"Histórico de Alterações da Classificação", "Historial de Cambios de la Clasificación", "Change History of the Classification"}},
+             {"HistoricoTodas1", ui::TsiLang::Caption,
+              {"Histórico de Alterações de Todas", "Historial de Cambios de Todas", "Change History of All"}},
              {"DBGrid1.ID_CLASSIFICACAO_FISCAL", ui::TsiLang::Caption, {"Código", "Código", "Code"}},
              {"DBGrid1.CODIGO_CLASSIFICACAO", ui::TsiLang::Caption, {"Classificação", "Clasificación", "Classification"}},
              {"DBGrid1.CODIGO_NCM", ui::TsiLang::Caption, {"NCM", "NCM", "NCM"}},
@@ -259,6 +278,16 @@ void TF_Classificacao_Fiscal::btnNCMClick(QObject*)
     const std::unique_ptr<TF_Classificacao_Fiscal_Atualiza_NCM> tela = std::make_unique<TF_Classificacao_Fiscal_Atualiza_NCM>(this);
     tela->ShowModal();
 }
+
+void TF_Classificacao_Fiscal::B_HistoricoClick(QObject* Sender)
+{
+    if (Q_Classificacao_Fiscal->IsEmpty()) return HistoricoTodas1Click(Sender);
+    MostraHistoricoAlteracoes(this, Q_Classificacao_Fiscal->FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsVariant(),
+                              Q_Classificacao_Fiscal->FieldByName(QStringLiteral("CODIGO_CLASSIFICACAO")).AsString() + QStringLiteral(" - ") +
+                                  Q_Classificacao_Fiscal->FieldByName(QStringLiteral("DESCRICAO_REDUZIDA")).AsString());
+}
+
+void TF_Classificacao_Fiscal::HistoricoTodas1Click(QObject*) { MostraHistoricoAlteracoes(this, QVariant(), QString()); }
 
 void TF_Classificacao_Fiscal::Q_Classificacao_FiscalAfterOpen(db::TQuery& DataSet)
 {

@@ -28,6 +28,9 @@ public:
     ui::TToolButton* B_FundoCombatePobreza;
     ui::TToolButton* btnCEST;
     ui::TToolButton* btnNCM;
+    ui::TToolButton* B_Historico;
+    ui::TMenuItem* HistoricoClassificacao1;
+    ui::TMenuItem* HistoricoTodas1;
     ui::TToolButton* ToolButton3;
     ui::TsiLang* siLang_F_Classificacao_Fiscal;
     // The editor of the list's current row; it lives as long as the list, and is built when first
@@ -44,6 +47,9 @@ public:
     void B_FundoCombatePobrezaClick(QObject* Sender);
     void btnCESTClick(QObject* Sender);
     void btnNCMClick(QObject* Sender);
+    // The change history of the current classification (of all when the list is empty), or of all.
+    void B_HistoricoClick(QObject* Sender);
+    void HistoricoTodas1Click(QObject* Sender);
 
     void Q_Classificacao_FiscalAfterInsert(db::TQuery& DataSet);
     void Q_Classificacao_FiscalBeforePost(db::TQuery& DataSet);

@@ -5,7 +5,7 @@ set(ERP_GLYPH_DIR /usr/share/icons/silk/16x16 CACHE PATH "Folder of the Silk ico
 set(erp_glyphs
   page_white_add page_white_edit page_white_delete application_form_magnify printer door_out disk accept cancel find
   coins_add tag_blue_edit table_refresh add pencil delete magnifier
-  database_save tick cross arrow_switch)
+  database_save tick cross arrow_switch clock)
 set(erp_glyph_files)
 foreach(glyph IN LISTS erp_glyphs)
   set(file ${ERP_GLYPH_DIR}/${glyph}.png)

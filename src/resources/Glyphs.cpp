@@ -31,6 +31,7 @@ const QHash<QString, QString>& table()
         {"B_FundoCombatePobreza", "coins_add"},
         {"btnCEST", "tag_blue_edit"},
         {"btnNCM", "table_refresh"},
+        {"B_Historico", "clock"},
         // Buttons beside the detail editor's grids: glyph only.
         {"B_NovoIPI", "add"},
         {"B_ModificaIPI", "pencil"},

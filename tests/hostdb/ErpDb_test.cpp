@@ -67,6 +67,34 @@ TEST_F(ErpDb, SqlPrintsRowsWithHeaderOrTheCountOfRowsChanged)
 }
 
 // Opening reads only: a failed command leaves any file byte for byte as it was.
+// The history of a classification written through erp-db sql can be neither deleted nor changed
+// that way; history purge deletes the rows before its date and leaves one row saying so.
+TEST_F(ErpDb, HistoryPurgeIsTheOneWayToDeleteHistoryRows)
+{
+    ASSERT_EQ(erpDb({"create", file}).code, 0);
+    ASSERT_EQ(erpDb({"sql", file, "insert into kelba_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_classificacao, "
+                                  "codigo_ncm) values (1, 10, '0101')"}).code,
+              0);
+    EXPECT_EQ(erpDb({"sql", file, "select count(*) n from kelba_fis.classificacao_fiscal_hist where acao = 'I'"}).out, "n\n3\n");
+    for (const char* sql : {"delete from kelba_fis.classificacao_fiscal_hist", "update kelba_fis.classificacao_fiscal_hist set usuario = 'X'"}) {
+        const Outcome refused = erpDb({"sql", file, sql});
+        EXPECT_EQ(refused.code, 1) << sql;
+        EXPECT_TRUE(refused.err.contains("ORA-20030: O histórico de alterações da Classificação Fiscal não pode ser alterado nem excluído."))
+            << refused.err.toStdString();
+    }
+    EXPECT_EQ(erpDb({"history", "purge", file, "31/12/2099"}).code, 2);
+    EXPECT_EQ(erpDb({"history", "purge", file}).code, 2);
+    EXPECT_TRUE(erpDb({"--help"}).out.contains("history purge DATABASE BEFORE-DATE"));
+
+    qputenv("USER", "ana");
+    const Outcome purged = erpDb({"history", "purge", file, "2100-01-01"});
+    EXPECT_EQ(purged.code, 0) << purged.err.toStdString();
+    EXPECT_EQ(purged.out, file + ": 3 history row(s) before 2100-01-01 purged\n");
+    EXPECT_EQ(erpDb({"sql", file, "select tabela, valor_antigo, acao, usuario, programa from kelba_fis.classificacao_fiscal_hist"}).out,
+              "TABELA\tVALOR_ANTIGO\tACAO\tUSUARIO\tPROGRAMA\n"
+              "CLASSIFICACAO_FISCAL_HIST\t3 alterações anteriores a 2100-01-01 expurgadas\tD\tANA\tERP-DB HISTORY PURGE\n");
+}
+
 TEST_F(ErpDb, OpeningWritesNothingToTheFile)
 {
     ASSERT_EQ(erpDb({"create", file}).code, 0);

@@ -7,6 +7,7 @@
 #include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOP.h"
 #include "fiscal/editor/U_ClassificacaoFiscalDetalhePISCOFINSCFOPFisica.h"
 #include "fiscal/editor/U_Classificacao_Fiscal_Detalhe_IPI_CFOP.h"
+#include "history/U_Historico_Alteracoes.h"
 #include "db/TDataSource.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
@@ -29,6 +30,8 @@
 #include "ui/forms/TApplication.h"
 #include "ui/forms/TMenuItem.h"
 #include "ui/forms/TPopupMenu.h"
+#include "ui/forms/TToolBar.h"
+#include "ui/forms/TToolButton.h"
 #include "ui/forms/TSpeedButton.h"
 #include "ui/grid/TDBGrid.h"
 
@@ -75,6 +78,10 @@ void TF_Classificacao_Fiscal_Detalhe::buildControls()
     criaAbaPisCofins();
     criaAbasFcpIbgeDifal();
 
+    // A tool button, not a speed button: the view-only switch leaves it enabled.
+    B_Historico = ToolBar1->AddButton(QStringLiteral("B_Historico"), QStringLiteral("Histórico"),
+                                      QStringLiteral("Histórico de alterações desta classificação"));
+    B_Historico->OnClick = [this](QObject* sender) { B_HistoricoClick(sender); };
     OnShow = [this](QObject* sender) { FormShow(sender); };
     OnClose = [this](QObject* sender, ui::TCloseAction& action) { FormClose(sender, action); };
     FirstTabField = DBEdit2;
@@ -676,3 +683,11 @@ void TF_Classificacao_Fiscal_Detalhe::btnExcluiFundoCombatePobrezaClick(QObject*
 void TF_Classificacao_Fiscal_Detalhe::CkB_PossuiExcecaoDIFALClick(QObject*) { habilitaFormaCalculoDifal(CkB_PossuiExcecaoDIFAL->isChecked()); }
 
 void TF_Classificacao_Fiscal_Detalhe::habilitaFormaCalculoDifal(bool habilita) { RdG_FormaCalculoDifal->setEnabled(habilita); }
+
+void TF_Classificacao_Fiscal_Detalhe::B_HistoricoClick(QObject*)
+{
+    db::TQuery& classificacao = *fonte_->DataSet();
+    MostraHistoricoAlteracoes(this, classificacao.FieldByName(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).AsVariant(),
+                              classificacao.FieldByName(QStringLiteral("CODIGO_CLASSIFICACAO")).AsString() + QStringLiteral(" - ") +
+                                  classificacao.FieldByName(QStringLiteral("DESCRICAO_REDUZIDA")).AsString());
+}

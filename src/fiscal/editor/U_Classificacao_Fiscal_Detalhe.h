@@ -36,6 +36,7 @@ class TDBNumEdit;
 class TDBRadioGroup;
 class TDBText;
 class TSpeedButton;
+class TToolButton;
 class TsiLang;
 }  // namespace ui
 
@@ -69,6 +70,8 @@ public:
     ui::TDBRadioGroup* cxDBRadioGroup1;
     ui::TDBNumEdit* DBNumEdit1;
     ui::TDBGrid* grdVariacoes;
+    // The change history of the classification being edited; open to whoever may view it.
+    ui::TToolButton* B_Historico;
     ui::TSpeedButton* B_NovoIPI;
     ui::TSpeedButton* B_ModificaIPI;
     ui::TSpeedButton* B_ExcluiIPI;
@@ -141,6 +144,7 @@ public:
 
     // Handlers of the header, the IPI, FCP and DIFAL tabs.
     void FormShow(QObject* Sender);
+    void B_HistoricoClick(QObject* Sender);
     void FormClose(QObject* Sender, ui::TCloseAction& Action);
     void b_situacaoIpiClick(QObject* Sender);
     void dbEdtSituacaoTribExit(QObject* Sender);

@@ -16,6 +16,10 @@ void TF_Classificacao_Fiscal_Detalhe::criaTraducao()
         {
             {"F_Classificacao_Fiscal_Detalhe", C,
              {"Detalhes Classificação Fiscal - Tabela TIPI", "Detalles Clasificación Fiscal - Tabla TIPI", "Tax Classification Details - TIPI Table"}},
+            {"B_Historico", C, {"Histórico", "Historial", "History"}},
+            {"B_Historico", H,
+             {"Histórico de alterações desta classificação", "Historial de cambios de esta clasificación",
+              "Change history of this classification"}},
             // Header
             {"Label_Codigo", C, {"Código", "Código", "Code"}},
             {"Label_Classificacao", C, {"Classificação", "Clasificación", "Classification"}},
