@@ -130,6 +130,9 @@ std::unique_ptr<db::Connection> openDatabase(const QString& path, bool createDem
         };
         hostdb::createDatabaseFile(path, true, demo);
         std::printf("Created %s\n", qPrintable(path));
+    } else if (createDemo && !db::isServerAddress(path)) {
+        // The demo database is the host's own: a newer build brings it up to date by itself.
+        hostdb::upgradeDatabase(path);
     }
     return hostdb::openDatabase(path);
 }

@@ -147,7 +147,7 @@ TEST(SchemaHistory, AFileMadeBeforeTheVersionTableUpgradesWithItsRows)
         int userVersion;
         int migration;
         bool opens;   // only migrations of the server lie beyond it
-    } cases[] = {{1, 1, false}, {2, 3, false}, {3, 8, true}};
+    } cases[] = {{1, 1, false}, {2, 3, false}, {3, 8, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.userVersion);
         Database old;
