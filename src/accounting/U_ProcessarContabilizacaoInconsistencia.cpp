@@ -116,41 +116,26 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
     Relatorio->BeforePrint = [this] { RelatorioBeforePrint(); };
     const int largura = Relatorio->BandWidth();
 
-    auto rotulo = [](report::Band* band, const QString& name, const QString& caption, int left, int top, int points, bool bold = false) {
-        auto* label = band->Add<report::Label>(name);
-        label->Caption = caption;
-        label->Left = left;
-        label->Top = top;
-        label->Font = FonteRelatorio(points, bold);
-        return label;
-    };
-    auto linha = [largura](report::Band* band, const QString& name, int top) {
-        auto* shape = band->Add<report::Shape>(name);
-        shape->Top = top;
-        shape->Height = 4;
-        shape->Width = largura;
-    };
-
     report::Band* cabecalho = Relatorio->AddBand(report::BandType::PageHeader, QStringLiteral("ppHeaderBand1"));
     cabecalho->Height = 104;
-    report::Label* titulo = rotulo(cabecalho, QStringLiteral("ppLabelTitulo"), Relatorio->ReportTitle, 0, 2, 14, true);
+    report::Label* titulo = RotuloRelatorio(cabecalho, QStringLiteral("ppLabelTitulo"), Relatorio->ReportTitle, 0, 2, 14, true);
     titulo->Height = 26;
     titulo->AlignToBand = true;
     titulo->Alignment = Qt::AlignRight;
-    linha(cabecalho, QStringLiteral("ppLine1"), 30);
-    rotulo(cabecalho, QStringLiteral("ppLabelEmpresa"), Traduzido(QStringLiteral("Empresa:"), QStringLiteral("Empresa:"), QStringLiteral("Company:")), 0, 38, 10, true);
-    pplbEmpresa = rotulo(cabecalho, QStringLiteral("pplbEmpresa"), QString(), 70, 38, 10);
-    rotulo(cabecalho, QStringLiteral("ppLabelPeriodo"), Traduzido(QStringLiteral("Período:"), QStringLiteral("Período:"), QStringLiteral("Period:")), 0, 56, 10, true);
-    pplbPeriodo = rotulo(cabecalho, QStringLiteral("pplbPeriodo"), QString(), 70, 56, 10);
-    linha(cabecalho, QStringLiteral("ppLine2"), 74);
+    LinhaRelatorio(cabecalho, QStringLiteral("ppLine1"), 30, largura);
+    RotuloRelatorio(cabecalho, QStringLiteral("ppLabelEmpresa"), Traduzido(QStringLiteral("Empresa:"), QStringLiteral("Empresa:"), QStringLiteral("Company:")), 0, 38, 10, true);
+    pplbEmpresa = RotuloRelatorio(cabecalho, QStringLiteral("pplbEmpresa"), QString(), 70, 38, 10);
+    RotuloRelatorio(cabecalho, QStringLiteral("ppLabelPeriodo"), Traduzido(QStringLiteral("Período:"), QStringLiteral("Período:"), QStringLiteral("Period:")), 0, 56, 10, true);
+    pplbPeriodo = RotuloRelatorio(cabecalho, QStringLiteral("pplbPeriodo"), QString(), 70, 56, 10);
+    LinhaRelatorio(cabecalho, QStringLiteral("ppLine2"), 74, largura);
     for (const ColunaRelatorio& coluna : kColunas) {
-        report::Label* label = rotulo(cabecalho, QStringLiteral("ppLabel") + QString::fromLatin1(coluna.campo), texto(coluna.titulo),
+        report::Label* label = RotuloRelatorio(cabecalho, QStringLiteral("ppLabel") + QString::fromLatin1(coluna.campo), texto(coluna.titulo),
                                       coluna.esquerda, 80, 9, true);
         label->AutoSize = false;
         label->Width = coluna.largura;
         label->Alignment = coluna.alinhamento;
     }
-    linha(cabecalho, QStringLiteral("ppLine3"), 98);
+    LinhaRelatorio(cabecalho, QStringLiteral("ppLine3"), 98, largura);
 
     report::Band* detalhe = Relatorio->AddBand(report::BandType::Detail, QStringLiteral("ppDetailBand1"));
     detalhe->Height = 18;
@@ -170,15 +155,15 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
 
     report::Band* rodape = Relatorio->AddBand(report::BandType::PageFooter, QStringLiteral("ppFooterBand1"));
     rodape->Height = 34;
-    rotulo(rodape, QStringLiteral("ppLabelSistema"), QStringLiteral("Kelba - Sistemas Corporativos - RB"), 0, 12, 9);
-    linha(rodape, QStringLiteral("ppLine4"), 2);
-    rotulo(rodape, QStringLiteral("ppLabelEmissao"), Traduzido(QStringLiteral("Emissão:"), QStringLiteral("Emisión:"), QStringLiteral("Issued:")), 400, 12, 9);
+    RotuloRelatorio(rodape, QStringLiteral("ppLabelSistema"), QStringLiteral("Kelba - Sistemas Corporativos - RB"), 0, 12, 9);
+    LinhaRelatorio(rodape, QStringLiteral("ppLine4"), 2, largura);
+    RotuloRelatorio(rodape, QStringLiteral("ppLabelEmissao"), Traduzido(QStringLiteral("Emissão:"), QStringLiteral("Emisión:"), QStringLiteral("Issued:")), 400, 12, 9);
     auto* emissao = rodape->Add<report::SysData>(QStringLiteral("ppSystemVariable1"));
     emissao->Data = report::SysData::DateTime;
     emissao->Left = 456;
     emissao->Top = 12;
     emissao->Font = FonteRelatorio(9);
-    rotulo(rodape, QStringLiteral("ppLabelPagina"), Traduzido(QStringLiteral("Pag.:"), QStringLiteral("Pág.:"), QStringLiteral("Page:")), 640, 12, 9);
+    RotuloRelatorio(rodape, QStringLiteral("ppLabelPagina"), Traduzido(QStringLiteral("Pag.:"), QStringLiteral("Pág.:"), QStringLiteral("Page:")), 640, 12, 9);
     auto* pagina = rodape->Add<report::SysData>(QStringLiteral("ppSystemVariable2"));
     pagina->Data = report::SysData::PageNumber;
     pagina->Left = 684;

@@ -81,3 +81,21 @@ QFont FonteRelatorio(int points, bool bold)
     font.setBold(bold);
     return font;
 }
+
+report::Label* RotuloRelatorio(report::Band* band, const QString& name, const QString& caption, int left, int top, int points, bool bold)
+{
+    auto* label = band->Add<report::Label>(name);
+    label->Caption = caption;
+    label->Left = left;
+    label->Top = top;
+    label->Font = FonteRelatorio(points, bold);
+    return label;
+}
+
+void LinhaRelatorio(report::Band* band, const QString& name, int top, int width)
+{
+    auto* shape = band->Add<report::Shape>(name);
+    shape->Top = top;
+    shape->Height = 4;
+    shape->Width = width;
+}

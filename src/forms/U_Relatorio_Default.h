@@ -36,3 +36,9 @@ void CarregaLogotipo(report::Image* QRImage1);
 
 // A text at a pixel size of the report's design given in points (96 per inch).
 QFont FonteRelatorio(int points, bool bold = false);
+
+// A label of a report built in code: its caption at (left, top) in FonteRelatorio(points, bold).
+report::Label* RotuloRelatorio(report::Band* band, const QString& name, const QString& caption, int left, int top, int points,
+                               bool bold = false);
+// A rule `width` pixels long at `top` of `band`, as the reports draw between their parts.
+void LinhaRelatorio(report::Band* band, const QString& name, int top, int width);

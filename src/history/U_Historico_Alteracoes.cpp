@@ -218,38 +218,23 @@ void TF_Historico_Alteracoes::criaRelatorio()
     Relatorio->BeforePrint = [this] { pplbMostra->Caption = mostra(); };
     const int largura = Relatorio->BandWidth();
 
-    auto rotuloRelatorio = [](report::Band* band, const QString& name, const QString& caption, int left, int top, int points, bool bold = false) {
-        auto* label = band->Add<report::Label>(name);
-        label->Caption = caption;
-        label->Left = left;
-        label->Top = top;
-        label->Font = FonteRelatorio(points, bold);
-        return label;
-    };
-    auto linha = [largura](report::Band* band, const QString& name, int top) {
-        auto* shape = band->Add<report::Shape>(name);
-        shape->Top = top;
-        shape->Height = 4;
-        shape->Width = largura;
-    };
-
     report::Band* cabecalho = Relatorio->AddBand(report::BandType::PageHeader, QStringLiteral("ppHeaderBand1"));
     cabecalho->Height = 86;
-    report::Label* titulo = rotuloRelatorio(cabecalho, QStringLiteral("ppLabelTitulo"), Relatorio->ReportTitle, 0, 2, 14, true);
+    report::Label* titulo = RotuloRelatorio(cabecalho, QStringLiteral("ppLabelTitulo"), Relatorio->ReportTitle, 0, 2, 14, true);
     titulo->Height = 26;
     titulo->AlignToBand = true;
     titulo->Alignment = Qt::AlignRight;
-    linha(cabecalho, QStringLiteral("ppLine1"), 30);
-    pplbMostra = rotuloRelatorio(cabecalho, QStringLiteral("pplbMostra"), QString(), 0, 38, 10);
-    linha(cabecalho, QStringLiteral("ppLine2"), 56);
+    LinhaRelatorio(cabecalho, QStringLiteral("ppLine1"), 30, largura);
+    pplbMostra = RotuloRelatorio(cabecalho, QStringLiteral("pplbMostra"), QString(), 0, 38, 10);
+    LinhaRelatorio(cabecalho, QStringLiteral("ppLine2"), 56, largura);
     for (const ColunaRelatorio& coluna : kColunas) {
-        report::Label* label = rotuloRelatorio(cabecalho, QStringLiteral("ppLabel") + QString::fromLatin1(coluna.campo), texto(coluna.titulo),
+        report::Label* label = RotuloRelatorio(cabecalho, QStringLiteral("ppLabel") + QString::fromLatin1(coluna.campo), texto(coluna.titulo),
                                                coluna.esquerda, 62, 9, true);
         label->AutoSize = false;
         label->Width = coluna.largura;
         label->Alignment = coluna.alinhamento;
     }
-    linha(cabecalho, QStringLiteral("ppLine3"), 80);
+    LinhaRelatorio(cabecalho, QStringLiteral("ppLine3"), 80, largura);
 
     report::Band* detalhe = Relatorio->AddBand(report::BandType::Detail, QStringLiteral("ppDetailBand1"));
     detalhe->Height = 18;
@@ -268,16 +253,16 @@ void TF_Historico_Alteracoes::criaRelatorio()
 
     report::Band* rodape = Relatorio->AddBand(report::BandType::PageFooter, QStringLiteral("ppFooterBand1"));
     rodape->Height = 34;
-    linha(rodape, QStringLiteral("ppLine4"), 2);
-    rotuloRelatorio(rodape, QStringLiteral("ppLabelSistema"), QStringLiteral("Kelba - Sistemas Corporativos - RB"), 0, 12, 9);
-    rotuloRelatorio(rodape, QStringLiteral("ppLabelEmissao"), Traduzido(QStringLiteral("Emissão:"), QStringLiteral("Emisión:"), QStringLiteral("Issued:")),
+    LinhaRelatorio(rodape, QStringLiteral("ppLine4"), 2, largura);
+    RotuloRelatorio(rodape, QStringLiteral("ppLabelSistema"), QStringLiteral("Kelba - Sistemas Corporativos - RB"), 0, 12, 9);
+    RotuloRelatorio(rodape, QStringLiteral("ppLabelEmissao"), Traduzido(QStringLiteral("Emissão:"), QStringLiteral("Emisión:"), QStringLiteral("Issued:")),
                     largura - 400, 12, 9);
     auto* emissao = rodape->Add<report::SysData>(QStringLiteral("ppSystemVariable1"));
     emissao->Data = report::SysData::DateTime;
     emissao->Left = largura - 344;
     emissao->Top = 12;
     emissao->Font = FonteRelatorio(9);
-    rotuloRelatorio(rodape, QStringLiteral("ppLabelPagina"), Traduzido(QStringLiteral("Pag.:"), QStringLiteral("Pág.:"), QStringLiteral("Page:")),
+    RotuloRelatorio(rodape, QStringLiteral("ppLabelPagina"), Traduzido(QStringLiteral("Pag.:"), QStringLiteral("Pág.:"), QStringLiteral("Page:")),
                     largura - 104, 12, 9);
     auto* pagina = rodape->Add<report::SysData>(QStringLiteral("ppSystemVariable2"));
     pagina->Data = report::SysData::PageNumber;
